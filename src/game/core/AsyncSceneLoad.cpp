@@ -1,0 +1,36 @@
+#include "game/core/AsyncSceneLoad.hpp"
+
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/time/Time.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sneak::game {
+
+std::string ProgressLabelText(float progress) {
+    float p = std::clamp(progress / 0.9f, 0.0f, 1.0f);
+    char buf[16];
+    // "f0": rounded to a whole number.
+    std::snprintf(buf, sizeof buf, "%.0f %%", double(p * 100.0f));
+    return buf;
+}
+
+Routine LoadSceneAsync(std::string sceneName, AsyncLoadOptions options) {
+    if (options.timeScaleToOne) Time::SetTimeScale(1);
+    if (SceneObject* panel = options.loadingPanel.Get()) panel->SetActive(true);
+    if (options.preWait > 0) co_await Seconds(options.preWait);
+
+    auto load = Engine::Get().Scenes().LoadSceneAsync(sceneName);
+    if (options.logLines) Log::Warning("Load Async Scene");
+    while (!load->done) {
+        if (Text* label = options.progressLabel.Get())
+            label->SetText(ProgressLabelText(load->progress));
+        co_await NextFrame();
+    }
+    if (options.logLines) Log::Warning("Load Async Scene Completed");
+}
+
+} // namespace sneak::game

@@ -1,0 +1,15 @@
+#include "platform/PlatformTypes.hpp"
+
+#include "platform/reflect/Registry.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace sneak {
+
+void RegisterPlatformTypes() {
+    Registry& r = Registry::Get();
+    r.Register<Text>("Text");
+    r.Register<Button>("Button");
+}
+
+} // namespace sneak

@@ -1,0 +1,134 @@
+#include "platform/app/Engine.hpp"
+
+#include "platform/time/Time.hpp"
+
+#include <cassert>
+#include <chrono>
+
+namespace sneak {
+
+namespace {
+Engine* g_current = nullptr;
+
+class PhaseTimer {
+public:
+    explicit PhaseTimer(double& slot) : slot_(slot), start_(std::chrono::steady_clock::now()) {}
+    ~PhaseTimer() {
+        slot_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_)
+                    .count();
+    }
+
+private:
+    double& slot_;
+    std::chrono::steady_clock::time_point start_;
+};
+} // namespace
+
+std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors& errors) {
+    std::optional<SceneList> list = SceneList::Load(options.assetDir, errors);
+    if (!list) return nullptr;
+    return std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
+}
+
+Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options.assetDir) {
+    g_current = this;
+    scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
+    store_ = std::make_unique<Store>(options.storePath);
+}
+
+Engine::~Engine() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Get() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+bool Engine::Exists() {
+    return g_current != nullptr;
+}
+
+void Engine::RunFrame(double unscaledDt) {
+    PhaseTimer total(profile_.total);
+
+    // 1. Input: desktop devices or a script's injected input.
+    {
+        PhaseTimer t(profile_.input);
+        if (inputHook) inputHook();
+    }
+
+    // 2. Clock: unscaled and scaled delta of this frame.
+    {
+        PhaseTimer t(profile_.clock);
+        clock_.BeginFrame(unscaledDt);
+    }
+
+    // 3. Physics at a fixed step of scaled time.
+    {
+        PhaseTimer t(profile_.physics);
+        physicsAccumulator_ += clock_.ScaledDelta();
+        profile_.physicsSteps = 0;
+        while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
+            physicsAccumulator_ -= Clock::kPhysicsStep;
+            world_.RunPhysicsStep();
+            ++profile_.physicsSteps;
+        }
+    }
+
+    // 4. Components: first frames, then per-frame callbacks, in creation order.
+    {
+        PhaseTimer t(profile_.update);
+        world_.RunFirstFrames();
+        world_.RunFrame();
+    }
+
+    // 5. Routines and delayed calls whose waits are over.
+    {
+        PhaseTimer t(profile_.routines);
+        scheduler_.Tick();
+    }
+
+    // 6. Late callbacks.
+    {
+        PhaseTimer t(profile_.late);
+        world_.RunLateFrame();
+    }
+
+    // 7. Scene loads, then destruction asked for during the frame.
+    {
+        PhaseTimer t(profile_.scenes);
+        scenes_->Update();
+        world_.FlushDestroyed();
+    }
+
+    // 8. Render (desktop only).
+    {
+        PhaseTimer t(profile_.render);
+        if (renderHook) renderHook();
+    }
+}
+
+float Time::DeltaTime() {
+    return Engine::Get().GetClock().DeltaTime();
+}
+float Time::UnscaledDeltaTime() {
+    return Engine::Get().GetClock().UnscaledDeltaTime();
+}
+float Time::TimeScale() {
+    return Engine::Get().GetClock().TimeScale();
+}
+void Time::SetTimeScale(float scale) {
+    Engine::Get().GetClock().SetTimeScale(scale);
+}
+double Time::Now() {
+    return Engine::Get().GetClock().Time();
+}
+double Time::RealNow() {
+    return Engine::Get().GetClock().RealTime();
+}
+uint64_t Time::FrameCount() {
+    return Engine::Get().GetClock().Frame();
+}
+
+} // namespace sneak

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/object/World.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/store/Store.hpp"
+#include "platform/time/Clock.hpp"
+#include "platform/time/Scheduler.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sneak {
+
+struct EngineOptions {
+    std::filesystem::path assetDir;
+    std::string storePath = std::string(Store::kMemory);
+};
+
+// Microseconds spent in each phase of the last frame.
+struct FrameProfile {
+    double input = 0, clock = 0, physics = 0, update = 0, routines = 0, late = 0, scenes = 0,
+           render = 0, total = 0;
+    int physicsSteps = 0;
+};
+
+// The runtime: clock, scheduler, world, scenes and store, stepped one frame at a time.
+// One engine is current at a time; components reach it through Engine::Get().
+class Engine {
+public:
+    // Null, with the faults in `errors`, when the scene list cannot be read.
+    static std::unique_ptr<Engine> Create(const EngineOptions& options, DataErrors& errors);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();
+    static bool Exists();
+
+    Clock& GetClock() { return clock_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+    World& GetWorld() { return world_; }
+    SceneManager& Scenes() { return *scenes_; }
+    Store& GetStore() { return *store_; }
+    const std::filesystem::path& AssetDir() const { return assetDir_; }
+
+    // Steps one frame of `unscaledDt` seconds (headless: the fixed 1/60 s).
+    void RunFrame(double unscaledDt = Clock::kHeadlessDt);
+    const FrameProfile& Profile() const { return profile_; }
+
+    // Desktop hooks: read devices before the frame, draw after it.
+    std::function<void()> inputHook;
+    std::function<void()> renderHook;
+
+private:
+    Engine(const EngineOptions& options, SceneList list);
+
+    std::filesystem::path assetDir_;
+    Clock clock_;
+    Scheduler scheduler_{clock_};
+    World world_{scheduler_, clock_};
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Store> store_;
+    double physicsAccumulator_ = 0;
+    FrameProfile profile_;
+};
+
+} // namespace sneak

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/object/Handle.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+
+namespace sneak {
+
+class SceneObject;
+class World;
+class Collider;
+class Routine;
+struct TypeInfo;
+struct Collision;
+
+using RoutineId = uint64_t;
+
+// Which per-frame style callbacks a type overrides; the world only walks the
+// components that have something to do in a phase.
+enum CallbackFlags : uint8_t {
+    kCallsFrame = 1,
+    kCallsLateFrame = 2,
+    kCallsPhysicsStep = 4,
+};
+
+// A behaviour on a scene object. Public fields are filled from scene data; operations
+// are reached through the reflection registry.
+class Component : public Handled {
+public:
+    ~Component() override = default;
+
+    SceneObject& Object() const { return *object_; }
+    World& GetWorld() const;
+    const TypeInfo* Type() const { return type_; }
+    std::string_view TypeName() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const { return activeAndEnabled_; }
+    bool IsDestroyRequested() const { return destroyRequested_; }
+
+    // --- lifecycle, in the order the runtime calls them -----------------------------
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnLateFrame() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerLeave(Collider&) {}
+    virtual void OnCollision(const Collision&) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // --- resumable routines and delayed calls ---------------------------------------
+    // Runs the routine up to its first wait right away; it belongs to this component.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineId id) const;
+    // Calls the named operation after `delay` seconds of scaled time.
+    void Invoke(std::string_view operation, float delay);
+    void InvokeRepeating(std::string_view operation, float delay, float interval);
+    void CancelInvoke(std::string_view operation = {});
+
+    // Shorthands on the owning object.
+    template <class T>
+    T* GetComponent() const;
+    const std::string& Name() const;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    void UpdateActiveAndEnabled();
+
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    uint8_t callbacks_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool activeAndEnabled_ = false;
+    bool destroyRequested_ = false;
+};
+
+template <class T>
+constexpr uint8_t CallbackFlagsOf() {
+    uint8_t f = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) f |= kCallsFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>)
+        f |= kCallsLateFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>)
+        f |= kCallsPhysicsStep;
+    return f;
+}
+
+const TypeInfo* FindTypeByCpp(std::type_index index);
+template <class T>
+const TypeInfo* TypeOf() {
+    return FindTypeByCpp(typeid(T));
+}
+
+} // namespace sneak

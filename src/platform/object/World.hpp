@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/object/SceneObject.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sneak {
+
+class Scheduler;
+class Clock;
+
+// Per-scene bookkeeping: its roots, name and build index.
+struct Scene {
+    std::string name;
+    int buildIndex = -1;
+    std::string file;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+};
+
+// Owns every scene object and drives the component lifecycle. The engine calls the
+// Run* phases in frame order; components reach the world through their object.
+class World {
+public:
+    World(Scheduler& scheduler, const Clock& clock);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Scheduler& GetScheduler() const { return scheduler_; }
+
+    // A new active root object of the active scene (or a child of `parent`).
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Destruction happens at the end of the frame, or after `delay` seconds of scaled time.
+    void Destroy(SceneObject* object, float delay = 0);
+    void Destroy(Component* component, float delay = 0);
+    // Keeps the object's root alive across scene loads.
+    void MarkSurvive(SceneObject* object);
+
+    Scene& ActiveScene() { return active_; }
+    const Scene& ActiveScene() const { return active_; }
+    const std::vector<std::unique_ptr<SceneObject>>& Survivors() const { return survivors_; }
+    // "A/B/C" from the roots of the active scene, then of the survivors.
+    SceneObject* Find(std::string_view path) const;
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const;
+    void ForEachRoot(const std::function<void(SceneObject&)>& fn) const;
+
+    // Replaces the active scene by `next` (single mode): every object that does not
+    // survive is destroyed now, then the new roots go live and are created/enabled.
+    void ReplaceScene(Scene next);
+
+    // --- frame phases ---------------------------------------------------------------
+    void RunFirstFrames();
+    void RunFrame();
+    void RunPhysicsStep();
+    void RunLateFrame();
+    void FlushDestroyed();
+
+    size_t ComponentCount() const { return all_.size(); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void OnComponentCreated(Component* c);
+    void GoLive(SceneObject* object);
+    void RequestDestroy(SceneObject* object);
+    void RequestDestroy(Component* component);
+    void ShutdownObject(SceneObject* object);
+    void ShutdownComponent(Component* c);
+    void Compact();
+    std::unique_ptr<SceneObject> Detach(SceneObject* object);
+    std::vector<std::unique_ptr<SceneObject>>& OwnerList(SceneObject* object);
+
+    Scheduler& scheduler_;
+    const Clock& clock_;
+    Scene active_;
+    std::vector<std::unique_ptr<SceneObject>> survivors_;
+
+    // Components in creation order, and the subsets each phase visits. Entries of
+    // destroyed components are nulled and compacted at the end of the frame, so the
+    // phases walk these lists by index while callbacks add to them.
+    std::vector<Component*> all_;
+    std::vector<Component*> pendingFirstFrame_;
+    std::vector<Component*> frame_;
+    std::vector<Component*> late_;
+    std::vector<Component*> physics_;
+    bool needsCompact_ = false;
+
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        Ref<Component> component;
+        double at;
+    };
+    std::vector<DelayedDestroy> delayed_;
+};
+
+template <class T>
+T* World::FindComponent(bool includeInactive) const {
+    for (const auto& root : active_.roots)
+        if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    for (const auto& root : survivors_)
+        if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+} // namespace sneak

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sneak {
+
+// A fault in data: which file, where in it (a JSON pointer such as
+// "/objects/2/components/0/openTime") and what is wrong.
+struct DataError {
+    std::string file;
+    std::string path;
+    std::string reason;
+
+    std::string Message() const {
+        return file + ": " + (path.empty() ? std::string("/") : path) + ": " + reason;
+    }
+};
+
+using DataErrors = std::vector<DataError>;
+
+} // namespace sneak

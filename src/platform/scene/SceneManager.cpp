@@ -1,0 +1,120 @@
+#include "platform/scene/SceneManager.hpp"
+
+#include "platform/log/Log.hpp"
+
+namespace sneak {
+
+namespace {
+void LogErrors(const DataErrors& errors) {
+    for (const DataError& e : errors)
+        Log::Error(e.Message());
+}
+} // namespace
+
+int SceneManager::Resolve(std::string_view name) const {
+    int index = list_.IndexOf(name);
+    if (index < 0) Log::Error("scene \"" + std::string(name) + "\" is not in the scene list");
+    return index;
+}
+
+std::unique_ptr<SceneBuild> SceneManager::MakeBuild(size_t index) {
+    return std::make_unique<SceneBuild>(world_, list_.NameAt(index), int(index),
+                                        list_.FileOf(index), list_.PrefabDir());
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    int index = Resolve(name);
+    return index >= 0 && LoadScene(index);
+}
+
+bool SceneManager::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || size_t(buildIndex) >= list_.Size()) {
+        Log::Error("no scene at build index " + std::to_string(buildIndex));
+        return false;
+    }
+    requests_.push_back({MakeBuild(size_t(buildIndex)), nullptr, false});
+    return true;
+}
+
+std::shared_ptr<const AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    int index = Resolve(name);
+    if (index < 0) {
+        op->done = op->failed = true;
+        return op;
+    }
+    requests_.push_back({MakeBuild(size_t(index)), op, false});
+    return op;
+}
+
+void SceneManager::Commit(SceneBuild& build) {
+    world_.ReplaceScene(build.TakeScene());
+}
+
+bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
+    int index = list_.IndexOf(name);
+    if (index < 0) {
+        errors.push_back({(list_.AssetDir() / "scenes.json").string(), "",
+                          "scene \"" + std::string(name) + "\" is not in the scene list"});
+        return false;
+    }
+    auto build = MakeBuild(size_t(index));
+    build->Finish();
+    if (!build->Ok()) {
+        errors.insert(errors.end(), build->Errors().begin(), build->Errors().end());
+        return false;
+    }
+    Commit(*build);
+    return true;
+}
+
+bool SceneManager::LoadFileNow(const std::filesystem::path& file, DataErrors& errors) {
+    SceneBuild build(world_, file.stem().stem().string(), -1, file, list_.PrefabDir());
+    build.Finish();
+    if (!build.Ok()) {
+        errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
+        return false;
+    }
+    Commit(build);
+    return true;
+}
+
+DataErrors SceneManager::Check(size_t buildIndex) {
+    auto build = MakeBuild(buildIndex);
+    build->Finish();
+    return build->Errors(); // the staged objects go with the build, never live
+}
+
+void SceneManager::Update() {
+    if (requests_.empty()) return;
+    Request& r = requests_.front();
+    if (!r.op) {
+        r.build->Finish();
+        if (r.build->Ok())
+            Commit(*r.build);
+        else
+            LogErrors(r.build->Errors());
+        requests_.pop_front();
+        return;
+    }
+    if (!r.build->Finished()) {
+        r.build->Step();
+        r.op->progress = r.build->Progress();
+        if (r.build->Finished() && !r.build->Ok()) {
+            LogErrors(r.build->Errors());
+            r.op->done = r.op->failed = true;
+            requests_.pop_front();
+        }
+        return;
+    }
+    if (!r.reported) {
+        r.op->progress = 1.0f;
+        r.op->done = true;
+        r.reported = true;
+        return;
+    }
+    Commit(*r.build);
+    requests_.pop_front();
+}
+
+} // namespace sneak

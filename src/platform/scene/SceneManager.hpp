@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/object/World.hpp"
+#include "platform/scene/SceneBuild.hpp"
+#include "platform/scene/SceneList.hpp"
+#include "platform/time/Routine.hpp"
+
+#include <deque>
+#include <memory>
+#include <string_view>
+
+namespace sneak {
+
+// Loads scenes by name in single mode. Requests are served in order at the end of the
+// frame. An asynchronous load builds one stage per frame (progress 0 → 0.9), then
+// reports done with progress 1 for one frame, so its waiters run, and replaces the
+// scene at the end of that next frame. A scene with data errors never replaces the
+// running one: its errors go to the log and its operation ends failed.
+class SceneManager {
+public:
+    SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {}
+
+    const SceneList& List() const { return list_; }
+    const std::string& ActiveName() const { return world_.ActiveScene().name; }
+    int ActiveBuildIndex() const { return world_.ActiveScene().buildIndex; }
+
+    // Replaces the scene at the end of this frame; false for a name not in the list.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    // Never null: a name not in the list gives an operation that is done and failed.
+    std::shared_ptr<const AsyncOperation> LoadSceneAsync(std::string_view name);
+
+    // Outside the frame loop (start-up, scripts, tools): builds and replaces at once.
+    bool LoadNow(std::string_view name, DataErrors& errors);
+    bool LoadFileNow(const std::filesystem::path& file, DataErrors& errors);
+    // Builds the scene without touching the running one and returns its faults.
+    DataErrors Check(size_t buildIndex);
+
+    bool Busy() const { return !requests_.empty(); }
+    // Frame phase: advances the first request.
+    void Update();
+
+private:
+    struct Request {
+        std::unique_ptr<SceneBuild> build;
+        std::shared_ptr<AsyncOperation> op; // null for a synchronous load
+        bool reported = false;              // async: done was reported; replace next
+    };
+    std::unique_ptr<SceneBuild> MakeBuild(size_t index);
+    int Resolve(std::string_view name) const;
+    void Commit(SceneBuild& build);
+
+    World& world_;
+    SceneList list_;
+    std::deque<Request> requests_;
+};
+
+} // namespace sneak

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace sneak {
+
+// Progress of an asynchronous operation (a scene load); shared between the loader and
+// whoever waits for it.
+struct AsyncOperation {
+    float progress = 0; // 0..1
+    bool done = false;
+    bool failed = false;
+};
+
+enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Operation };
+
+struct Wait {
+    WaitKind kind = WaitKind::None;
+    double seconds = 0;
+    std::shared_ptr<const AsyncOperation> operation;
+};
+
+// A resumable routine: a coroutine owned by a component and run by the scheduler.
+// `co_await Seconds(1.5f)`, `co_await NextFrame()`, `co_await Until(load)`.
+class Routine {
+public:
+    struct promise_type {
+        Wait wait;
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    Handle Release() { return std::exchange(handle_, {}); }
+    explicit operator bool() const { return bool(handle_); }
+
+private:
+    Handle handle_;
+};
+
+struct WaitAwaiter {
+    Wait wait;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+    void await_resume() const noexcept {}
+};
+
+// Seconds of scaled game time: frozen while the time scale is 0.
+inline WaitAwaiter Seconds(float s) {
+    return {{WaitKind::Seconds, double(s), nullptr}};
+}
+// Seconds of unscaled time.
+inline WaitAwaiter RealSeconds(float s) {
+    return {{WaitKind::RealSeconds, double(s), nullptr}};
+}
+inline WaitAwaiter NextFrame() {
+    return {{WaitKind::Frame, 0, nullptr}};
+}
+inline WaitAwaiter Until(std::shared_ptr<const AsyncOperation> op) {
+    return {{WaitKind::Operation, 0, std::move(op)}};
+}
+
+} // namespace sneak

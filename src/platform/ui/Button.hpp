@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/object/Component.hpp"
+#include "platform/reflect/CallbackList.hpp"
+#include "platform/reflect/Registry.hpp"
+
+namespace sneak {
+
+// A clickable widget. A click from the pointer (or a script's `click`) is ignored while
+// the button is disabled, not interactable or not shown; its list called from code runs.
+class Button : public Component {
+public:
+    CallbackList onClick;
+    bool interactable = true;
+    std::string label;
+
+    // What the pointer does: true when the click was taken.
+    bool Click();
+    bool Clickable() const;
+
+    static void Reflect(TypeBuilder<Button>& t) {
+        t.Field("onClick", &Button::onClick)
+            .Field("interactable", &Button::interactable)
+            .Field("label", &Button::label);
+        t.Op("Click", &Button::Click);
+    }
+};
+
+} // namespace sneak

@@ -1,0 +1,191 @@
+#include "platform/object/World.hpp"
+#include "platform/reflect/Registry.hpp"
+#include "platform/time/Time.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sneak::test {
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Probe : public Component {
+public:
+    std::string id;
+    void OnCreate() override { g_calls.push_back(id + ".create"); }
+    void OnEnable() override { g_calls.push_back(id + ".enable"); }
+    void OnFirstFrame() override { g_calls.push_back(id + ".first"); }
+    void OnFrame() override {
+        if (frames++ < 2) g_calls.push_back(id + ".frame");
+    }
+    void OnDisable() override { g_calls.push_back(id + ".disable"); }
+    void OnDestroy() override { g_calls.push_back(id + ".destroy"); }
+    int frames = 0;
+
+    static void Reflect(TypeBuilder<Probe>& t) { t.Field("id", &Probe::id); }
+};
+
+// Counts scaled seconds in a routine.
+class Ticker : public Component {
+public:
+    int ticks = 0;
+    bool finished = false;
+    RoutineId routine = 0;
+    void OnFirstFrame() override { routine = StartRoutine(Count()); }
+    Routine Count() {
+        for (int i = 0; i < 3; ++i) {
+            co_await Seconds(1.0f);
+            ++ticks;
+        }
+        finished = true;
+    }
+    static void Reflect(TypeBuilder<Ticker>& t) { t.Field("ticks", &Ticker::ticks); }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Registry::Get().Register<Probe>("TestProbe");
+        Registry::Get().Register<Ticker>("TestTicker");
+        g_calls.clear();
+    }
+    TestEngine engine;
+};
+
+TEST_F(LifecycleTest, OrderOfCallbacksFromLoadToDestroy) {
+    DataErrors errors = engine.LoadText(R"({ "objects": [
+        { "name": "A", "components": [ { "type": "TestProbe", "id": "a" } ] },
+        { "name": "B", "active": false, "components": [ { "type": "TestProbe", "id": "b" } ] } ] })");
+    ASSERT_TRUE(errors.empty()) << errors[0].Message();
+    // B is inactive in the data: nothing of it exists yet.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.create", "a.enable"}));
+
+    engine.Frames(2);
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a.create", "a.enable", "a.first", "a.frame", "a.frame"}));
+
+    g_calls.clear();
+    SceneObject* b = engine.Find("B");
+    ASSERT_NE(b, nullptr);
+    b->SetActive(true); // created at first activation
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.create", "b.enable"}));
+    engine.Frames(1);
+    EXPECT_EQ(g_calls.back(), "b.frame");
+    EXPECT_EQ(g_calls[g_calls.size() - 2], "b.first");
+
+    g_calls.clear();
+    engine->GetWorld().Destroy(b);
+    EXPECT_TRUE(g_calls.empty()) << "destruction waits for the end of the frame";
+    engine.Frames(1);
+    // The frame still runs; destruction comes at its end, disabling first.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.frame", "b.disable", "b.destroy"}));
+    EXPECT_EQ(engine.Find("B"), nullptr);
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsFirstFrameOnlyOnceEnabled) {
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "A", "components": [ { "type": "TestProbe", "id": "a" } ] } ] })")
+                    .empty());
+    auto* probe = engine.Find("A")->GetComponent<Probe>();
+    probe->SetEnabled(false);
+    engine.Frames(3);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.create", "a.enable", "a.disable"}));
+    probe->SetEnabled(true);
+    engine.Frames(1);
+    EXPECT_EQ(g_calls.back(), "a.frame");
+    EXPECT_EQ(g_calls[g_calls.size() - 2], "a.first");
+}
+
+TEST_F(LifecycleTest, RoutinesFreezeAtTimeScaleZeroAndResume) {
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "T", "components": [ { "type": "TestTicker" } ] } ] })")
+                    .empty());
+    auto* ticker = engine.Find("T")->GetComponent<Ticker>();
+    engine.Advance(1.05);
+    EXPECT_EQ(ticker->ticks, 1);
+    Time::SetTimeScale(0);
+    engine.Advance(5);
+    EXPECT_EQ(ticker->ticks, 1) << "scaled waits stand still at time scale 0";
+    Time::SetTimeScale(1);
+    engine.Advance(2.0);
+    EXPECT_EQ(ticker->ticks, 3);
+    EXPECT_TRUE(ticker->finished);
+    EXPECT_FALSE(ticker->IsRoutineRunning(ticker->routine));
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentEndsRoutinesBelowIt) {
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "P", "children": [
+            { "name": "T", "components": [ { "type": "TestTicker" } ] } ] } ] })")
+                    .empty());
+    auto* ticker = engine.Find("P/T")->GetComponent<Ticker>();
+    engine.Advance(1.05);
+    ASSERT_EQ(ticker->ticks, 1);
+    engine.Find("P")->SetActive(false);
+    EXPECT_FALSE(ticker->IsRoutineRunning(ticker->routine));
+    engine.Find("P")->SetActive(true);
+    engine.Advance(5);
+    EXPECT_EQ(ticker->ticks, 1) << "a routine ended by deactivation does not come back";
+}
+
+TEST_F(LifecycleTest, RoutineSeesItsOwnerDestroyed) {
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "T", "components": [ { "type": "TestTicker" } ] } ] })")
+                    .empty());
+    Ref<Ticker> ticker = engine.Find("T")->GetComponent<Ticker>();
+    engine.Frames(1);
+    engine->GetWorld().Destroy(engine.Find("T"));
+    engine.Frames(1);
+    EXPECT_FALSE(ticker) << "a reference to a destroyed component reads as null";
+    EXPECT_EQ(engine->GetScheduler().RunningCount(), 0u);
+}
+
+TEST_F(LifecycleTest, SurvivorLivesAcrossSceneLoads) {
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "Keep", "components": [ { "type": "TestProbe", "id": "keep" } ] },
+        { "name": "Lose", "components": [ { "type": "TestProbe", "id": "lose" } ] } ] })")
+                    .empty());
+    engine->GetWorld().MarkSurvive(engine.Find("Keep"));
+    engine.Frames(1);
+    g_calls.clear();
+    DataErrors errors;
+    ASSERT_TRUE(engine->Scenes().LoadNow("MainMenu", errors));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"lose.disable", "lose.destroy"}));
+    EXPECT_NE(engine.Find("Keep"), nullptr);
+    EXPECT_EQ(engine.Find("Lose"), nullptr);
+    EXPECT_EQ(engine->Scenes().ActiveName(), "MainMenu");
+    EXPECT_EQ(engine->Scenes().ActiveBuildIndex(), 1);
+}
+
+TEST_F(LifecycleTest, ReparentingKeepsWorldPose) {
+    World& world = engine->GetWorld();
+    SceneObject* parent = world.CreateObject("Parent");
+    parent->SetPosition({10, 0, 0});
+    parent->SetEulerAngles({0, 90, 0});
+    SceneObject* child = world.CreateObject("Child");
+    child->SetPosition({1, 2, 3});
+    child->SetParent(parent, true);
+    Vec3 p = child->Position();
+    EXPECT_NEAR(p.x, 1, 1e-4);
+    EXPECT_NEAR(p.y, 2, 1e-4);
+    EXPECT_NEAR(p.z, 3, 1e-4);
+    EXPECT_EQ(world.Find("Parent/Child"), child);
+    // Forward of a 90° yaw is +X.
+    Vec3 f = parent->Forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+    child->LookAt({1, 2, 10});
+    EXPECT_NEAR(child->Forward().z, 1, 1e-5);
+}
+
+} // namespace
+} // namespace sneak::test
