@@ -72,6 +72,7 @@ void Engine::RunFrame(double unscaledDt) {
         while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
             physicsAccumulator_ -= Clock::kPhysicsStep;
             world_.RunPhysicsStep();
+            // Physics world step and its trigger/collision reports go here.
             ++profile_.physicsSteps;
         }
     }
@@ -93,6 +94,7 @@ void Engine::RunFrame(double unscaledDt) {
     {
         PhaseTimer t(profile_.late);
         world_.RunLateFrame();
+        // Animators, then navigation agents, then the camera brain.
     }
 
     // 7. Scene loads, then destruction asked for during the frame.

@@ -79,10 +79,27 @@ bool SceneManager::LoadFileNow(const std::filesystem::path& file, DataErrors& er
     return true;
 }
 
+namespace {
+std::vector<SceneManager::Validator>& Validators() {
+    static std::vector<SceneManager::Validator> validators;
+    return validators;
+}
+} // namespace
+
+void SceneManager::AddValidator(Validator validator) {
+    Validators().push_back(std::move(validator));
+}
+
 DataErrors SceneManager::Check(size_t buildIndex) {
     auto build = MakeBuild(buildIndex);
     build->Finish();
-    return build->Errors(); // the staged objects go with the build, never live
+    DataErrors errors = build->Errors();
+    if (errors.empty()) {
+        Scene staged = build->TakeScene(); // never goes live; dropped at the end
+        for (const Validator& v : Validators())
+            v(staged, errors);
+    }
+    return errors;
 }
 
 void SceneManager::Update() {

@@ -6,6 +6,7 @@
 #include "platform/time/Routine.hpp"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -33,8 +34,13 @@ public:
     // Outside the frame loop (start-up, scripts, tools): builds and replaces at once.
     bool LoadNow(std::string_view name, DataErrors& errors);
     bool LoadFileNow(const std::filesystem::path& file, DataErrors& errors);
-    // Builds the scene without touching the running one and returns its faults.
+    // Builds the scene without touching the running one and returns its faults,
+    // including those of every validator.
     DataErrors Check(size_t buildIndex);
+    // A check of a built scene beyond its data (navigation, spawn points); given the
+    // staged scene, which never goes live.
+    using Validator = std::function<void(const Scene& scene, DataErrors& errors)>;
+    static void AddValidator(Validator validator);
 
     bool Busy() const { return !requests_.empty(); }
     // Frame phase: advances the first request.
