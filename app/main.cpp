@@ -1,3 +1,162 @@
-int main() {
+// The sneakhouse command: play the game, run scenario scripts, check the scene data.
+
+#include "game/GameTypes.hpp"
+#include "game/core/SceneNames.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/app/Scenario.hpp"
+#include "platform/log/Log.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace sneak;
+
+namespace {
+
+struct GlobalOptions {
+    std::string store; // empty: the command's default
+    std::string assets;
+    std::string logFile;
+    bool quiet = false;
+};
+
+fs::path FindAssets(const std::string& flag) {
+    if (!flag.empty()) return flag;
+    if (const char* env = std::getenv("SNEAKHOUSE_ASSETS"); env && *env) return env;
+    if (fs::exists(SNEAK_SOURCE_ASSETS)) return SNEAK_SOURCE_ASSETS;
+    return fs::current_path() / "assets";
+}
+
+// Creates the engine or explains why it cannot.
+std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& defaultStore) {
+    game::RegisterAllTypes();
+    EngineOptions options;
+    options.assetDir = FindAssets(g.assets);
+    options.storePath = g.store.empty() ? defaultStore : g.store;
+    DataErrors errors;
+    auto engine = Engine::Create(options, errors);
+    if (!engine)
+        for (const DataError& e : errors)
+            std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());
+    return engine;
+}
+
+int RunScenario(const GlobalOptions& g, const std::string& file) {
+    if (!fs::is_regular_file(file)) {
+        std::fprintf(stderr, "sneakhouse: no scenario file \"%s\"\n", file.c_str());
+        return 2;
+    }
+    // Scripts may clear the store: they get a memory store unless told otherwise.
+    auto engine = MakeEngine(g, std::string(Store::kMemory));
+    if (!engine) return 1;
+    ScenarioRunner runner(*engine);
+    if (!runner.RunFile(file)) return 1;
+    std::printf("%s: passed\n", file.c_str());
     return 0;
+}
+
+int RunCheck(const GlobalOptions& g) {
+    auto engine = MakeEngine(g, std::string(Store::kMemory));
+    if (!engine) return 1;
+    SceneManager& scenes = engine->Scenes();
+    size_t bad = 0;
+    for (size_t i = 0; i < scenes.List().Size(); ++i) {
+        DataErrors errors = scenes.Check(i);
+        for (const DataError& e : errors)
+            std::fprintf(stderr, "%s\n", e.Message().c_str());
+        if (!errors.empty()) ++bad;
+        std::printf("%-16s %s\n", scenes.List().NameAt(i).c_str(),
+                    errors.empty() ? "ok" : (std::to_string(errors.size()) + " error(s)").c_str());
+    }
+    if (bad) {
+        std::printf("check: %zu of %zu scenes have errors\n", bad, scenes.List().Size());
+        return 1;
+    }
+    std::printf("check: all %zu scenes ok\n", scenes.List().Size());
+    return 0;
+}
+
+// Without a window: the start scene runs to the main menu, its log on the console.
+int RunHeadlessDemo(const GlobalOptions& g) {
+    auto engine = MakeEngine(g, Store::DefaultPath());
+    if (!engine) return 1;
+    DataErrors errors;
+    if (!engine->Scenes().LoadNow(engine->Scenes().List().NameAt(0), errors)) {
+        for (const DataError& e : errors)
+            std::fprintf(stderr, "%s\n", e.Message().c_str());
+        return 1;
+    }
+    std::printf("headless demo: %s\n", engine->Scenes().ActiveName().c_str());
+    const int maxFrames = 60 * 30;
+    std::string last = engine->Scenes().ActiveName();
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        engine->RunFrame();
+        if (engine->Scenes().ActiveName() != last) {
+            last = engine->Scenes().ActiveName();
+            std::printf("headless demo: %s after %.2f s\n", last.c_str(),
+                        engine->GetClock().RealTime());
+        }
+        if (last == game::Scenes::MainMenu) return 0;
+    }
+    std::fprintf(stderr, "headless demo: the main menu never came up\n");
+    return 1;
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+int RunPlay(const GlobalOptions& g) {
+    if (!HasDisplay())
+        std::printf("sneakhouse: no display; running the headless demo instead\n");
+    else
+        std::printf("sneakhouse: this build has no desktop client; running the headless demo\n");
+    return RunHeadlessDemo(g);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"sneakhouse: a first-person prank game in a house patrolled by its owner"};
+    app.set_version_flag("--version", std::string("sneakhouse ") + SNEAK_VERSION);
+    app.require_subcommand(1);
+
+    GlobalOptions g;
+    app.add_option("--store", g.store,
+                   "Store file (default: $XDG_DATA_HOME/sneakhouse/store.db for play; :memory: "
+                   "for run and check)");
+    app.add_option("--assets", g.assets, "Asset folder (default: the one built with)");
+    app.add_option("--log-file", g.logFile, "Also append the log to this file");
+    app.add_flag("--quiet", g.quiet, "Keep the log off the console");
+
+    auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");
+    std::string scenario;
+    auto* run = app.add_subcommand("run", "Run a scenario script headless");
+    run->add_option("FILE", scenario, "The .scn script")->required();
+    auto* check = app.add_subcommand("check", "Validate every scene of the scene list");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version exit 0; every usage fault exits 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    Log::SetConsole(!g.quiet);
+    if (!g.logFile.empty() && !Log::SetFile(g.logFile)) {
+        std::fprintf(stderr, "sneakhouse: cannot open log file \"%s\"\n", g.logFile.c_str());
+        return 2;
+    }
+    if (*run) return RunScenario(g, scenario);
+    if (*check) return RunCheck(g);
+    if (*play) return RunPlay(g);
+    return 2;
 }

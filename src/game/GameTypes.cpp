@@ -1,5 +1,6 @@
 #include "game/GameTypes.hpp"
 
+#include "game/frontend/SplashManager.hpp"
 #include "platform/PlatformTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -7,7 +8,8 @@ namespace sneak::game {
 
 void RegisterAllTypes() {
     RegisterPlatformTypes();
-    [[maybe_unused]] Registry& r = Registry::Get();
+    Registry& r = Registry::Get();
+    r.Register<SplashManager>("SplashManager");
 }
 
 } // namespace sneak::game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app/Engine.hpp"
+#include "platform/reflect/Value.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -47,15 +48,15 @@ public:
 
     // Resolves an operand or says why it cannot.
     bool Resolve(const std::string& text, Operand& out, std::string& error) const;
-    // Converts a word to an operation's argument.
-    static bool ParseArg(const std::string& word, int kind, struct OpInfo const& op, Value& out,
-                         std::string& error);
+    // Converts a word to the argument of an operation.
+    bool ParseArg(const std::string& word, ArgKind kind, Value& out, std::string& error) const;
 
     // Splits a line into words; false with a reason for an unterminated quote.
     static bool Split(const std::string& line, std::vector<std::string>& words, std::string& error);
 
 private:
     bool RunLine(const ScenarioLine& line, std::string& error);
+    bool RunExpect(const ScenarioLine& line, std::string& error);
     std::filesystem::path scriptDir_;
     Engine& engine_;
     std::string lastError_;

@@ -46,11 +46,31 @@ public:
     static void Reflect(TypeBuilder<Ticker>& t) { t.Field("ticks", &Ticker::ticks); }
 };
 
+// An endless loop in the house style: a routine that restarts itself as its last step,
+// plus a delayed call by name.
+class Looper : public Component {
+public:
+    int loops = 0;
+    int tips = 0;
+    void OnFirstFrame() override {
+        StartRoutine(Loop());
+        Invoke("Tip", 1.0f);
+    }
+    Routine Loop() {
+        co_await Seconds(0.1f);
+        ++loops;
+        StartRoutine(Loop());
+    }
+    void Tip() { ++tips; }
+    static void Reflect(TypeBuilder<Looper>& t) { t.Op("Tip", &Looper::Tip); }
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Registry::Get().Register<Probe>("TestProbe");
         Registry::Get().Register<Ticker>("TestTicker");
+        Registry::Get().Register<Looper>("TestLooper");
         g_calls.clear();
     }
     TestEngine engine;
@@ -145,6 +165,22 @@ TEST_F(LifecycleTest, RoutineSeesItsOwnerDestroyed) {
     engine->GetWorld().Destroy(engine.Find("T"));
     engine.Frames(1);
     EXPECT_FALSE(ticker) << "a reference to a destroyed component reads as null";
+    EXPECT_EQ(engine->GetScheduler().RunningCount(), 0u);
+}
+
+TEST_F(LifecycleTest, SelfRestartingLoopKeepsItsRateAndDelayedCallFiresOnce) {
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "L", "components": [ { "type": "TestLooper" } ] } ] })")
+                    .empty());
+    auto* looper = engine.Find("L")->GetComponent<Looper>();
+    engine.Frames(1); // first frame
+    engine.Advance(10.0);
+    // 0.1 s is six frames of 1/60 s: one loop per 0.1 s, not one per 0.1 s plus a frame.
+    EXPECT_EQ(looper->loops, 100);
+    EXPECT_EQ(looper->tips, 1);
+    EXPECT_EQ(engine->GetScheduler().RunningCount(), 1u) << "the old copy ends as the new starts";
+    engine.Find("L")->GetComponent<Looper>()->StopAllRoutines();
     EXPECT_EQ(engine->GetScheduler().RunningCount(), 0u);
 }
 

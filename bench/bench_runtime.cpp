@@ -1,0 +1,154 @@
+// Frame dispatch and routine resume, each beside its floor in the same run.
+
+#include "game/GameTypes.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/reflect/Registry.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace sneak;
+
+namespace {
+
+constexpr int kObjects = 1000;
+
+class Spinner : public Component {
+public:
+    float angle = 0;
+    void OnFrame() override { angle += 0.5f; }
+    static void Reflect(TypeBuilder<Spinner>&) {}
+};
+
+struct Fixture {
+    std::unique_ptr<Engine> engine;
+    std::vector<Component*> components;
+    Fixture() {
+        game::RegisterAllTypes();
+        Registry::Get().Register<Spinner>("BenchSpinner");
+        Log::SetConsole(false);
+        DataErrors errors;
+        EngineOptions options;
+        options.assetDir = SNEAK_SOURCE_ASSETS;
+        engine = Engine::Create(options, errors);
+        World& world = engine->GetWorld();
+        for (int i = 0; i < kObjects; ++i) {
+            SceneObject* o = world.CreateObject("o" + std::to_string(i));
+            components.push_back(o->AddComponent<Spinner>());
+        }
+        engine->RunFrame(); // first frames
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+void FrameDispatch(benchmark::State& state) {
+    World& world = Shared().engine->GetWorld();
+    for (auto _ : state)
+        world.RunFrame();
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(FrameDispatch);
+
+void WholeFrame(benchmark::State& state) {
+    Engine& engine = *Shared().engine;
+    for (auto _ : state)
+        engine.RunFrame();
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(WholeFrame);
+
+// The floor: the same virtual call on the same objects, in a plain loop.
+void VirtualCallFloor(benchmark::State& state) {
+    std::vector<Component*>& comps = Shared().components;
+    for (auto _ : state) {
+        for (Component* c : comps)
+            c->OnFrame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(VirtualCallFloor);
+
+// --- routines --------------------------------------------------------------------------
+
+class Waiter : public Component {
+public:
+    Routine Loop() {
+        for (;;)
+            co_await NextFrame();
+    }
+    static void Reflect(TypeBuilder<Waiter>&) {}
+};
+
+void RoutineResume(benchmark::State& state) {
+    Clock clock;
+    Scheduler scheduler(clock);
+    World world(scheduler, clock);
+    SceneObject* o = world.CreateObject("w");
+    auto* waiter = o->AddComponent<Waiter>();
+    for (int i = 0; i < kObjects; ++i)
+        scheduler.Start(waiter->Loop(), waiter);
+    for (auto _ : state) {
+        clock.BeginFrame(Clock::kHeadlessDt);
+        scheduler.Tick();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(RoutineResume);
+
+[[gnu::noinline]] void Plain(int& x) {
+    ++x;
+    benchmark::ClobberMemory();
+}
+
+void FunctionCallFloor(benchmark::State& state) {
+    int x = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kObjects; ++i)
+            Plain(x);
+    benchmark::DoNotOptimize(x);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(FunctionCallFloor);
+
+// Collects ns per item so the summary can set each result beside its floor.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerItem;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            double perIter = r.GetAdjustedRealTime(); // in the run's time unit (ns)
+            nsPerItem[r.benchmark_name()] = perIter / kObjects;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    auto& r = collector.nsPerItem;
+    if (r.count("FrameDispatch") && r.count("VirtualCallFloor"))
+        std::printf("frame dispatch: %.2f ns/component, floor %.2f ns/component, ratio %.2fx\n",
+                    r["FrameDispatch"], r["VirtualCallFloor"],
+                    r["FrameDispatch"] / r["VirtualCallFloor"]);
+    if (r.count("WholeFrame"))
+        std::printf("whole frame: %.2f ns/component (%d components)\n", r["WholeFrame"], kObjects);
+    if (r.count("RoutineResume") && r.count("FunctionCallFloor"))
+        std::printf("routine resume: %.2f ns, plain call %.2f ns, ratio %.2fx\n",
+                    r["RoutineResume"], r["FunctionCallFloor"],
+                    r["RoutineResume"] / r["FunctionCallFloor"]);
+    benchmark::Shutdown();
+    return 0;
+}
