@@ -1,9 +1,31 @@
 #include "platform/PlatformTypes.hpp"
 
+#include "platform/anim/Animator.hpp"
+#include "platform/anim/StateHook.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/camera/Camera.hpp"
+#include "platform/camera/CameraBrain.hpp"
+#include "platform/camera/FreeLookCamera.hpp"
+#include "platform/camera/VirtualCamera.hpp"
+#include "platform/input/TouchCommands.hpp"
+#include "platform/nav/NavTypes.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/render/Mesh.hpp"
+#include "platform/render/ParticleEffect.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/timeline/TimelineAsset.hpp"
+#include "platform/timeline/TimelinePlayer.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectLayout.hpp"
+#include "platform/ui/RichText.hpp"
+#include "platform/ui/Slider.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/widgets/FirstRunDefaults.hpp"
+#include "platform/widgets/SoundButton.hpp"
 
 namespace sneak {
 
@@ -11,8 +33,33 @@ void RegisterPlatformTypes() {
     Registry& r = Registry::Get();
     r.Register<Text>("Text");
     r.Register<Button>("Button");
+    r.Register<RichText, Text>("RichText");
+    r.Register<Slider>("Slider");
+    r.Register<Image>("Image");
+    r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<RectLayout>("RectLayout");
+    r.AddObjectKey("rect", "RectLayout");
+    r.Register<SoundButton>("SoundButton");
+    r.Register<FirstRunDefaults>("FirstRunDefaults");
+    RegisterTouchCommands();
+    RegisterApplicationCommands();
     r.Register<Mesh>("Mesh");
     r.AddObjectKey("mesh", "Mesh");
+    RegisterPhysicsTypes();
+    RegisterNavigationTypes();
+    r.Register<StateHook>("StateHook");
+    r.Register<Animator>("Animator");
+    r.AddObjectKey("animator", "Animator");
+    static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene), true);
+    (void)animatorCheck;
+    r.Register<AudioSource>("AudioSource");
+    r.Register<ParticleEffect>("ParticleEffect");
+    r.Register<Camera>("Camera");
+    r.Register<VirtualCamera>("VirtualCamera");
+    r.Register<FreeLookCamera, VirtualCamera>("FreeLookCamera");
+    r.Register<CameraBrain>("CameraBrain");
+    r.Register<TimelineAsset>("TimelineAsset");
+    r.Register<TimelinePlayer>("TimelinePlayer");
 }
 
 } // namespace sneak

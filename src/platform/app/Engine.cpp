@@ -1,5 +1,9 @@
 #include "platform/app/Engine.hpp"
 
+#include "platform/anim/AnimatorSystem.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/camera/CameraSystem.hpp"
+#include "platform/render/Texture.hpp"
 #include "platform/time/Time.hpp"
 
 #include <cassert>
@@ -27,12 +31,25 @@ private:
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors& errors) {
     std::optional<SceneList> list = SceneList::Load(options.assetDir, errors);
     if (!list) return nullptr;
-    return std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
+    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
+    // Scene data names clips and textures, so both lists are read before any scene.
+    if (!engine->audio_->LoadClips(options.assetDir, errors) ||
+        !engine->textures_->Load(options.assetDir, errors))
+        return nullptr;
+    return engine;
 }
 
 Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options.assetDir) {
     g_current = this;
+    audio_ = std::make_unique<AudioSystem>(clock_);
+    animators_ = std::make_unique<AnimatorSystem>();
+    cameras_ = std::make_unique<CameraSystem>();
+    textures_ = std::make_unique<TextureBank>();
+    physics_ = std::make_unique<PhysicsWorld>(clock_);
+    navigation_ = std::make_unique<NavigationSystem>();
     scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
+    // The navigation mesh is ready before the new scene's agents wake up.
+    scenes_->beforeGoLive = [this](const Scene& next) { navigation_->Bake(next); };
     store_ = std::make_unique<Store>(options.storePath);
 }
 
@@ -56,6 +73,7 @@ void Engine::RunFrame(double unscaledDt) {
     {
         PhaseTimer t(profile_.input);
         if (inputHook) inputHook();
+        input_.Latch();
     }
 
     // 2. Clock: unscaled and scaled delta of this frame.
@@ -72,7 +90,7 @@ void Engine::RunFrame(double unscaledDt) {
         while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
             physicsAccumulator_ -= Clock::kPhysicsStep;
             world_.RunPhysicsStep();
-            // Physics world step and its trigger/collision reports go here.
+            physics_->Step(float(Clock::kPhysicsStep)); // with its trigger/collision reports
             ++profile_.physicsSteps;
         }
     }
@@ -95,6 +113,9 @@ void Engine::RunFrame(double unscaledDt) {
         PhaseTimer t(profile_.late);
         world_.RunLateFrame();
         // Animators, then navigation agents, then the camera brain.
+        animators_->Advance(clock_);
+        navigation_->MoveAgents(clock_.DeltaTime());
+        cameras_->Advance(clock_);
     }
 
     // 7. Scene loads, then destruction asked for during the frame.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/app/Application.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/nav/NavigationSystem.hpp"
 #include "platform/object/World.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/store/Store.hpp"
 #include "platform/time/Clock.hpp"
@@ -12,6 +16,11 @@
 #include <string>
 
 namespace sneak {
+
+class AnimatorSystem;
+class AudioSystem;
+class CameraSystem;
+class TextureBank;
 
 struct EngineOptions {
     std::filesystem::path assetDir;
@@ -43,6 +52,14 @@ public:
     World& GetWorld() { return world_; }
     SceneManager& Scenes() { return *scenes_; }
     Store& GetStore() { return *store_; }
+    PhysicsWorld& Physics() { return *physics_; }
+    NavigationSystem& Navigation() { return *navigation_; }
+    Input& GetInput() { return input_; }
+    Application& GetApplication() { return application_; }
+    AudioSystem& Audio() { return *audio_; }
+    AnimatorSystem& Animators() { return *animators_; }
+    CameraSystem& Cameras() { return *cameras_; }
+    TextureBank& Textures() { return *textures_; }
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
     // Steps one frame of `unscaledDt` seconds (headless: the fixed 1/60 s).
@@ -57,11 +74,22 @@ private:
     Engine(const EngineOptions& options, SceneList list);
 
     std::filesystem::path assetDir_;
+    // The store outlives the world: a component may still write it while going away.
+    std::unique_ptr<Store> store_;
+    // Before the world, so components still reach them while the world shuts down.
+    Input input_;
+    Application application_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimatorSystem> animators_;
+    std::unique_ptr<CameraSystem> cameras_;
+    std::unique_ptr<TextureBank> textures_;
     Clock clock_;
     Scheduler scheduler_{clock_};
     World world_{scheduler_, clock_};
+    // After the world: they go first and cut their components loose.
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NavigationSystem> navigation_;
     std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<Store> store_;
     double physicsAccumulator_ = 0;
     FrameProfile profile_;
 };

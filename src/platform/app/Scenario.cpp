@@ -345,7 +345,8 @@ bool ScenarioRunner::RunLine(const ScenarioLine& line, std::string& error) {
             return false;
         }
         if (!button->Click()) {
-            error = w[1] + " is not clickable (inactive, disabled or not interactable)";
+            error = w[1] + " is not clickable (inactive, disabled, not interactable or held off by "
+                           "a canvas group)";
             return false;
         }
         return true;
@@ -530,6 +531,13 @@ bool ScenarioRunner::RunExpect(const ScenarioLine& line, std::string& error) {
         error = what == "log" ? "expected log " + w[2] + " " + Quote(w[3]) + ", got no such line"
                               : "expected no log " + w[2] + " " + Quote(w[3]) + ", got it";
         return false;
+    }
+    // Subsystems add expectations of their own as "expect-WHAT" commands.
+    if (auto it = Commands().find("expect-" + what); it != Commands().end()) {
+        ScenarioLine shifted = line;
+        shifted.words.erase(shifted.words.begin());
+        shifted.words[0] = "expect-" + what;
+        return it->second(*this, shifted, error);
     }
     error = "unknown expectation " + Quote(what) +
             " (active, clickable, text, field, store, timescale, scene, log, nolog)";

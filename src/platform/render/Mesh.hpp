@@ -3,6 +3,7 @@
 #include "platform/math/Vec3.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
+#include "platform/render/Material.hpp"
 
 #include <array>
 #include <string>
@@ -27,13 +28,15 @@ public:
     Vec3 center;     // offset from the object's origin
     Vec3 color{0.8f, 0.8f, 0.8f};
     bool visible = true;
+    Material material; // this renderer's own
 
     static void Reflect(TypeBuilder<Mesh>& t) {
         t.Field("shape", &Mesh::shape)
             .Field("size", &Mesh::size)
             .Field("center", &Mesh::center)
             .Field("color", &Mesh::color)
-            .Field("visible", &Mesh::visible);
+            .Field("visible", &Mesh::visible)
+            .Field("material", &Mesh::material);
     }
 };
 

@@ -383,6 +383,14 @@ void SceneBuild::LoadFields() {
         for (const auto& [key, value] : p.data->items()) {
             if (p.typed && key == "type") continue;
             std::string path = p.path + "/" + Escape(key);
+            if (key == "enabled") { // every component may start switched off
+                LoadContext fieldCtx(fileText_, errors_);
+                auto base = fieldCtx.PushRaw(path);
+                bool enabled = true;
+                if (FieldTraits<bool>::Load(enabled, value, fieldCtx))
+                    p.component->SetEnabled(enabled);
+                continue;
+            }
             const FieldInfo* field = type->FindField(key);
             if (!field) {
                 errors_.push_back(

@@ -48,7 +48,9 @@ std::shared_ptr<const AsyncOperation> SceneManager::LoadSceneAsync(std::string_v
 }
 
 void SceneManager::Commit(SceneBuild& build) {
-    world_.ReplaceScene(build.TakeScene());
+    Scene next = build.TakeScene();
+    if (beforeGoLive) beforeGoLive(next);
+    world_.ReplaceScene(std::move(next));
 }
 
 bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {

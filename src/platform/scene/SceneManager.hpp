@@ -43,6 +43,8 @@ public:
     static void AddValidator(Validator validator);
 
     bool Busy() const { return !requests_.empty(); }
+    // Called with the built scene right before it replaces the running one.
+    std::function<void(const Scene& next)> beforeGoLive;
     // Frame phase: advances the first request.
     void Update();
 

@@ -7,7 +7,8 @@
 namespace sneak {
 
 // A clickable widget. A click from the pointer (or a script's `click`) is ignored while
-// the button is disabled, not interactable or not shown; its list called from code runs.
+// the button is disabled, not interactable, not shown, or held off by a canvas group
+// above it (see CanvasGroup); `onClick.Invoke()` from code always runs the list.
 class Button : public Component {
 public:
     CallbackList onClick;
@@ -18,11 +19,16 @@ public:
     bool Click();
     bool Clickable() const;
 
+    bool Interactable() const { return interactable; }
+    void SetInteractable(bool value) { interactable = value; }
+
     static void Reflect(TypeBuilder<Button>& t) {
         t.Field("onClick", &Button::onClick)
             .Field("interactable", &Button::interactable)
             .Field("label", &Button::label);
-        t.Op("Click", &Button::Click);
+        t.Op("Click", &Button::Click)
+            .Op("SetInteractable", &Button::SetInteractable)
+            .Op("SetEnabled", &Button::SetEnabled);
     }
 };
 

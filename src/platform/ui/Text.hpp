@@ -14,6 +14,7 @@ public:
     float fontSize = 24;
     Vec3 color{1, 1, 1};
 
+    const std::string& GetText() const { return text; }
     void SetText(std::string value) { text = std::move(value); }
 
     static void Reflect(TypeBuilder<Text>& t) {

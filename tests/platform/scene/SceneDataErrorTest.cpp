@@ -93,6 +93,9 @@ const BrokenCase kBroken[] = {
      "out of range"},
     {"unknown object key", R"({ "objects": [ { "name": "A", "colour": 1 } ] })",
      "/objects/0/colour", "unknown object key"},
+    {"enabled not a bool",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "TestHolder", "enabled": 1 } ] } ] })",
+     "/objects/0/components/0/enabled", "expected a bool"},
     {"bad transform", R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })",
      "/objects/0/transform/position", "three numbers"},
 };
@@ -107,7 +110,8 @@ TEST(SceneDataTest, ReferencesAndCallbacksResolve) {
             "target": "@B/C", "label": "@B/C:Text",
             "onDone": [ { "target": "@B/C", "call": "SetActive", "arg": false },
                         { "target": "@B/C:Text", "call": "SetText", "arg": "done" } ] } ] },
-        { "name": "B", "children": [ { "name": "C", "components": [ { "type": "Text" } ] } ] } ] })");
+        { "name": "B", "children": [ { "name": "C", "components": [ { "type": "Text" } ] } ] },
+        { "name": "Off", "components": [ { "type": "TestHolder", "enabled": false } ] } ] })");
     ASSERT_TRUE(errors.empty()) << errors[0].Message();
     auto* h = engine.Find("A")->GetComponent<Holder>();
     EXPECT_EQ(h->count, 3);
@@ -115,6 +119,9 @@ TEST(SceneDataTest, ReferencesAndCallbacksResolve) {
     h->onDone.Invoke();
     EXPECT_FALSE(engine.Find("B/C")->ActiveSelf());
     EXPECT_EQ(h->label->text, "done");
+    auto* off = engine.Find("Off")->GetComponent<Holder>();
+    EXPECT_FALSE(off->Enabled()) << "a component may start switched off";
+    EXPECT_FALSE(off->IsActiveAndEnabled());
 }
 
 } // namespace

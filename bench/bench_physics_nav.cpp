@@ -1,0 +1,312 @@
+// Ray casts and path queries through the physics and navigation facades, against
+// Bullet and Detour called directly on the same world and mesh in the same run.
+// Prints µs per query for both and the facade's ratio over the direct call.
+
+#include "game/GameTypes.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/nav/NavMeshSource.hpp"
+#include "platform/nav/NavNative.hpp"
+#include "platform/nav/NavigationSystem.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/PhysicsNative.hpp"
+#include "platform/render/Mesh.hpp"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace sneak;
+
+namespace {
+
+constexpr int kBoxes = 400;
+constexpr int kRays = 1024;
+constexpr int kPaths = 512;
+constexpr float kRayLength = 40;
+const uint32_t kMask = LayerMask::Of({0, 2, 3, 5, 9, 12}).bits;
+
+struct Ray {
+    Vec3 origin, direction;
+};
+struct Query {
+    Vec3 from, to;
+};
+
+std::unique_ptr<Engine> g_engine;
+std::vector<Ray> g_rays;
+std::vector<Query> g_paths;
+
+// A 40 x 40 field of boxes of assorted sizes and layers, one per 2 x 2 cell.
+void BuildBoxes(World& world, std::mt19937& rng) {
+    std::uniform_real_distribution<float> size(0.3f, 1.6f), jitter(-0.3f, 0.3f);
+    std::uniform_int_distribution<int> layer(0, 13);
+    for (int i = 0; i < kBoxes; ++i) {
+        SceneObject* o = world.CreateObject("Box" + std::to_string(i));
+        o->layer = layer(rng);
+        o->SetPosition({-20 + 2.0f * float(i % 20) + 1 + jitter(rng), size(rng),
+                        -20 + 2.0f * float(i / 20) + 1 + jitter(rng)});
+        o->SetEulerAngles({0, 90 * jitter(rng), 0});
+        auto* c = o->AddComponent<Collider>();
+        c->SetSize({size(rng), size(rng) * 2, size(rng)});
+    }
+    std::uniform_real_distribution<float> pos(-22, 22), height(0.2f, 2.5f), dir(-1, 1);
+    for (int i = 0; i < kRays; ++i) {
+        Vec3 d{dir(rng), dir(rng) * 0.2f, dir(rng)};
+        g_rays.push_back({{pos(rng), height(rng), pos(rng)}, d.Normalized()});
+    }
+}
+
+void AddBlock(World& world, const std::string& name, Vec3 at, Vec3 size, NavArea area) {
+    SceneObject* o = world.CreateObject(name);
+    o->SetPosition(at);
+    auto* mesh = o->AddComponent<Mesh>();
+    mesh->size = size;
+    o->AddComponent<NavMeshSource>()->area = area;
+}
+
+// A 40 x 30 house of twelve rooms: walls with doorways, furniture in every room.
+void BuildHouse(World& world, std::mt19937& rng) {
+    const float w = 40, d = 30, h = 3, t = 0.2f;
+    AddBlock(world, "Floor", {0, -0.1f, 0}, {w, 0.2f, d}, NavArea::Walkable);
+    AddBlock(world, "WallN", {0, h / 2, d / 2}, {w, h, t}, NavArea::Obstacle);
+    AddBlock(world, "WallS", {0, h / 2, -d / 2}, {w, h, t}, NavArea::Obstacle);
+    AddBlock(world, "WallE", {w / 2, h / 2, 0}, {t, h, d}, NavArea::Obstacle);
+    AddBlock(world, "WallW", {-w / 2, h / 2, 0}, {t, h, d}, NavArea::Obstacle);
+    int n = 0;
+    // Walls across x every 10 m and across z every 10 m, each cut by a 1.6 m doorway
+    // in the middle of every room side.
+    for (float x : {-10.0f, 0.0f, 10.0f})
+        for (float z0 : {-15.0f, -5.0f, 5.0f}) {
+            float gap = z0 + 5;
+            AddBlock(world, "Wx" + std::to_string(n++), {x, h / 2, (z0 + gap - 0.8f) / 2},
+                     {t, h, gap - 0.8f - z0}, NavArea::Obstacle);
+            AddBlock(world, "Wx" + std::to_string(n++), {x, h / 2, (gap + 0.8f + z0 + 10) / 2},
+                     {t, h, z0 + 10 - gap - 0.8f}, NavArea::Obstacle);
+        }
+    for (float z : {-5.0f, 5.0f})
+        for (float x0 : {-20.0f, -10.0f, 0.0f, 10.0f}) {
+            float gap = x0 + 5;
+            AddBlock(world, "Wz" + std::to_string(n++), {(x0 + gap - 0.8f) / 2, h / 2, z},
+                     {gap - 0.8f - x0, h, t}, NavArea::Obstacle);
+            AddBlock(world, "Wz" + std::to_string(n++), {(gap + 0.8f + x0 + 10) / 2, h / 2, z},
+                     {x0 + 10 - gap - 0.8f, h, t}, NavArea::Obstacle);
+        }
+    std::uniform_real_distribution<float> offset(-2.5f, 2.5f), size(0.6f, 1.8f);
+    for (float cx : {-15.0f, -5.0f, 5.0f, 15.0f})
+        for (float cz : {-10.0f, 0.0f, 10.0f})
+            for (int k = 0; k < 3; ++k)
+                AddBlock(world, "Furniture" + std::to_string(n++),
+                         {cx + offset(rng), 0.45f, cz + offset(rng)}, {size(rng), 0.9f, size(rng)},
+                         NavArea::Obstacle);
+}
+
+void PickPathQueries(const NavMesh& mesh, std::mt19937& rng) {
+    std::uniform_real_distribution<float> x(-19.5f, 19.5f), z(-14.5f, 14.5f);
+    auto onMesh = [&] {
+        for (;;) {
+            Vec3 p{x(rng), 0, z(rng)}, out;
+            if (mesh.SamplePosition(p, 0.3f, out)) return out;
+        }
+    };
+    while (g_paths.size() < kPaths)
+        g_paths.push_back({onMesh(), onMesh()});
+}
+
+// Both sides must find the same things, or the timings compare nothing.
+int RayDisagreements() {
+    PhysicsWorld& physics = g_engine->Physics();
+    btDiscreteDynamicsWorld& world = NativeWorld(physics);
+    int bad = 0;
+    for (const Ray& r : g_rays) {
+        RaycastHit hit;
+        bool ours = physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
+        btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+        btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_collisionFilterGroup = -1;
+        cb.m_collisionFilterMask = int(kMask);
+        world.rayTest(from, to, cb);
+        if (ours != cb.hasHit() ||
+            (ours && std::abs(hit.distance - float(cb.m_closestHitFraction) * kRayLength) > 1e-4f))
+            ++bad;
+    }
+    return bad;
+}
+
+// --- ray casts ---------------------------------------------------------------------
+
+void RayFacade(benchmark::State& state) {
+    PhysicsWorld& physics = g_engine->Physics();
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Ray& r = g_rays[i++ & (kRays - 1)];
+        RaycastHit hit;
+        hits += physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+void RayDirect(benchmark::State& state) {
+    btDiscreteDynamicsWorld& world = NativeWorld(g_engine->Physics());
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Ray& r = g_rays[i++ & (kRays - 1)];
+        btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+        btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_collisionFilterGroup = -1;
+        cb.m_collisionFilterMask = int(kMask);
+        world.rayTest(from, to, cb);
+        hits += cb.hasHit();
+        benchmark::DoNotOptimize(cb.m_closestHitFraction);
+        benchmark::DoNotOptimize(cb.m_collisionObject);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+// --- path queries ------------------------------------------------------------------
+
+void PathFacade(benchmark::State& state) {
+    const NavMesh& mesh = *g_engine->Navigation().Mesh();
+    NavPath path;
+    size_t i = 0;
+    double corners = 0;
+    for (auto _ : state) {
+        const Query& q = g_paths[i++ & (kPaths - 1)];
+        mesh.CalculatePath(q.from, q.to, path);
+        corners += double(path.corners.size());
+        benchmark::DoNotOptimize(path.corners.data());
+    }
+    state.counters["corners"] = corners / double(state.iterations());
+}
+
+void PathDirect(benchmark::State& state) {
+    const NavMesh& mesh = *g_engine->Navigation().Mesh();
+    dtNavMeshQuery& query = NativeQuery(mesh);
+    const dtQueryFilter& filter = NativeFilter(mesh);
+    Vec3 e = mesh.QueryExtents();
+    const float ext[3] = {e.x, e.y, e.z};
+    static dtPolyRef polys[512];
+    static float straight[256 * 3];
+    static unsigned char flags[256];
+    static dtPolyRef refs[256];
+    size_t i = 0;
+    double corners = 0;
+    for (auto _ : state) {
+        const Query& q = g_paths[i++ & (kPaths - 1)];
+        const float a[3] = {q.from.x, q.from.y, q.from.z}, b[3] = {q.to.x, q.to.y, q.to.z};
+        float start[3], end[3];
+        dtPolyRef startRef = 0, endRef = 0;
+        query.findNearestPoly(a, ext, &filter, &startRef, start);
+        query.findNearestPoly(b, ext, &filter, &endRef, end);
+        int n = 0, nc = 0;
+        query.findPath(startRef, endRef, start, end, &filter, polys, &n, 512);
+        if (n > 0 && polys[n - 1] != endRef)
+            query.closestPointOnPoly(polys[n - 1], b, end, nullptr);
+        query.findStraightPath(start, end, polys, n, straight, flags, refs, &nc, 256, 0);
+        corners += nc;
+        benchmark::DoNotOptimize(straight);
+    }
+    state.counters["corners"] = corners / double(state.iterations());
+}
+
+BENCHMARK(RayDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayFacade)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PathDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PathFacade)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's median time per iteration for the summary (the time of the
+// single run when repetitions are off).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> micros;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            std::string name = r.run_name.function_name;
+            if (median || (r.run_type == Run::RT_Iteration && !medians_.count(name)))
+                micros[name] =
+                    r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1 : 1e-3);
+            if (median) medians_.insert(name);
+        }
+    }
+
+private:
+    std::set<std::string> medians_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The machine may be busy: by default, repeat each benchmark, interleave the
+    // repetitions of all four, and compare medians. Flags on the command line win.
+    std::vector<char*> args(argv, argv + argc);
+    std::string defaults[] = {"--benchmark_repetitions=7",
+                              "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
+    for (std::string& d : defaults) {
+        std::string key = d.substr(0, d.find('='));
+        bool given = false;
+        for (int i = 1; i < argc; ++i)
+            given |= std::string(argv[i]).rfind(key, 0) == 0;
+        if (!given) args.push_back(d.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    game::RegisterAllTypes();
+    Log::SetConsole(false);
+    DataErrors errors;
+    EngineOptions options;
+    options.assetDir = SNEAK_SOURCE_ASSETS;
+    g_engine = Engine::Create(options, errors);
+    if (!g_engine) {
+        std::fprintf(stderr, "%s\n", errors.empty() ? "no engine" : errors[0].Message().c_str());
+        return 1;
+    }
+    std::mt19937 rng(7);
+    World& world = g_engine->GetWorld();
+    BuildBoxes(world, rng);
+    BuildHouse(world, rng);
+    g_engine->Navigation().Bake(world.ActiveScene());
+    const NavMesh* mesh = g_engine->Navigation().Mesh();
+    if (!mesh) {
+        std::fprintf(stderr, "the house mesh did not bake\n");
+        return 1;
+    }
+    PickPathQueries(*mesh, rng);
+    std::printf("%d static boxes, %d rays of %.0f m; house mesh of %d polygons, %d paths\n", kBoxes,
+                kRays, double(kRayLength), mesh->PolygonCount(), kPaths);
+
+    std::printf("rays that disagree between facade and direct: %d of %d\n", RayDisagreements(),
+                kRays);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto line = [&](const char* what, const char* direct, const char* facade) {
+        if (!reporter.micros.count(direct) || !reporter.micros.count(facade)) return;
+        double d = reporter.micros[direct], f = reporter.micros[facade];
+        std::printf("%-12s direct %8.3f us   facade %8.3f us   ratio %.2fx\n", what, d, f, f / d);
+    };
+    std::printf("\n");
+    line("ray cast", "RayDirect", "RayFacade");
+    line("path query", "PathDirect", "PathFacade");
+    benchmark::Shutdown();
+    g_engine.reset();
+    return 0;
+}

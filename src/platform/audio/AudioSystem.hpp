@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioDevice.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace sneak {
+
+class Clock;
+
+// The engine's sound: the clip bank, the listener and the output device. Sound runs on
+// the unscaled clock, so a time scale of 0 does not hold it; the listener's pause does.
+class AudioSystem {
+public:
+    explicit AudioSystem(const Clock& clock);
+
+    static AudioSystem& Get(); // the current engine's
+
+    // Reads the sound list of the asset folder; false with the faults in `errors`.
+    bool LoadClips(const std::filesystem::path& assetDir, DataErrors& errors);
+    const ClipBank& Clips() const { return clips_; }
+
+    // Installs an output device (null: the silent one). A device that wants samples
+    // gets every clip made for it now.
+    void SetDevice(std::unique_ptr<AudioDevice> device);
+    AudioDevice& Device() { return *device_; }
+    // Samples of a clip, made when a device that wants them was installed.
+    const std::vector<float>* Samples(const AudioClip& clip) const;
+
+    // --- the listener ------------------------------------------------------------------
+    float ListenerVolume() const { return volume_; }
+    void SetListenerVolume(float volume); // clamped to 0..1
+    bool ListenerPaused() const { return paused_; }
+    void SetListenerPaused(bool paused);
+
+    // Seconds of sound time: unscaled time less the time the listener spent paused.
+    double Now() const;
+    VoiceId NewVoice() { return ++lastVoice_; }
+
+private:
+    const Clock& clock_;
+    ClipBank clips_;
+    std::unique_ptr<AudioDevice> device_;
+    std::unordered_map<const AudioClip*, std::vector<float>> samples_;
+    float volume_ = 1;
+    bool paused_ = false;
+    double pausedAt_ = 0;
+    double pausedTotal_ = 0;
+    VoiceId lastVoice_ = 0;
+};
+
+// The global listener, for components: the current engine's volume and pause.
+namespace AudioListener {
+float Volume();
+void SetVolume(float volume);
+bool IsPaused();
+void SetPaused(bool paused);
+} // namespace AudioListener
+
+} // namespace sneak

@@ -1,0 +1,27 @@
+#include "platform/nav/NavTypes.hpp"
+
+#include "platform/nav/NavAgent.hpp"
+#include "platform/nav/NavMesh.hpp"
+#include "platform/nav/NavMeshSettings.hpp"
+#include "platform/nav/NavMeshSource.hpp"
+#include "platform/reflect/Registry.hpp"
+#include "platform/scene/SceneManager.hpp"
+
+namespace sneak {
+
+void RegisterNavigationTypes() {
+    Registry& r = Registry::Get();
+    r.Register<NavMeshSource>("NavMeshSource");
+    r.AddObjectKey("navmesh", "NavMeshSource");
+    r.Register<NavMeshSettings>("NavMeshSettings");
+    r.Register<NavAgent>("NavAgent");
+    static bool validatorAdded = false;
+    if (!validatorAdded) {
+        validatorAdded = true;
+        // A scene whose marked objects give no mesh fails the check.
+        SceneManager::AddValidator(
+            [](const Scene& scene, DataErrors& errors) { NavMesh::Bake(scene, errors); });
+    }
+}
+
+} // namespace sneak

@@ -1,0 +1,46 @@
+#include "platform/physics/LayerMask.hpp"
+
+namespace sneak {
+
+bool FieldTraits<LayerMask>::Load(LayerMask& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        long long v = j.get<long long>();
+        if (v < 0 || v > 0xFFFFFFFFll)
+            return ctx.Fail("layer mask " + std::to_string(v) + " out of range 0..4294967295");
+        out = LayerMask(uint32_t(v));
+        return true;
+    }
+    if (!j.is_array())
+        return ctx.Fail("expected a list of layers (0..31) or a mask, got " + JsonTypeName(j));
+    uint32_t bits = 0;
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+        auto scope = ctx.Push(i);
+        if (!j[i].is_number_integer()) {
+            ok = ctx.Fail("expected a layer number, got " + JsonTypeName(j[i]));
+            continue;
+        }
+        long long layer = j[i].get<long long>();
+        if (layer < 0 || layer > 31) {
+            ok = ctx.Fail("layer " + std::to_string(layer) + " out of range 0..31");
+            continue;
+        }
+        bits |= 1u << layer;
+    }
+    if (ok) out = LayerMask(bits);
+    return ok;
+}
+
+void FieldTraits<LayerMask>::Format(LayerMask v, std::string& out) {
+    out += '[';
+    bool first = true;
+    for (int l = 0; l < 32; ++l)
+        if (v.Contains(l)) {
+            if (!first) out += ", ";
+            out += std::to_string(l);
+            first = false;
+        }
+    out += ']';
+}
+
+} // namespace sneak

@@ -1,0 +1,92 @@
+#include "platform/render/Texture.hpp"
+
+#include "platform/anim/DataRecord.hpp"
+#include "platform/app/Engine.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace sneak {
+
+TextureBank& TextureBank::Get() {
+    return Engine::Get().Textures();
+}
+
+bool TextureBank::Load(const std::filesystem::path& assetDir, DataErrors& errors) {
+    const std::filesystem::path file = assetDir / kFile;
+    const size_t before = errors.size();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back({file.string(), "", "cannot read the texture list"});
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        errors.push_back({file.string(), "", std::string("not valid JSON: ") + e.what()});
+        return false;
+    }
+    LoadContext ctx(file.string(), errors);
+    DataRecord r(doc, ctx, "a texture list");
+    std::vector<std::unique_ptr<Texture>> textures;
+    if (const auto* list = r.Take("textures", true)) {
+        auto s = ctx.Push("textures");
+        if (!list->is_object()) {
+            ctx.Fail("expected an object of textures by name");
+        } else {
+            for (const auto& [name, def] : list->items()) {
+                auto t = ctx.Push(name);
+                auto tex = std::make_unique<Texture>();
+                tex->name = name;
+                DataRecord tr(def, ctx, "a texture");
+                tr.Read("color", tex->color, true);
+                tr.Read("secondColor", tex->secondColor);
+                tr.Read("pattern", tex->pattern);
+                if (tr.Read("scale", tex->scale) && tex->scale <= 0) {
+                    auto k = ctx.Push("scale");
+                    ctx.Fail("a pattern's scale is positive");
+                }
+                if (tr.Finish()) textures.push_back(std::move(tex));
+            }
+        }
+    }
+    r.Finish();
+    if (errors.size() != before) return false;
+    textures_ = std::move(textures);
+    return true;
+}
+
+const Texture* TextureBank::Find(std::string_view name) const {
+    for (const auto& t : textures_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+bool FieldTraits<const Texture*>::Load(const Texture*& out, const nlohmann::json& j,
+                                       LoadContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    constexpr std::string_view kPrefix = "texture:";
+    if (!j.is_string() || !j.get_ref<const std::string&>().starts_with(kPrefix))
+        return ctx.Fail("expected a texture \"texture:NAME\", got " +
+                        (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
+    std::string_view name =
+        std::string_view(j.get_ref<const std::string&>()).substr(kPrefix.size());
+    if (!Engine::Exists()) return ctx.Fail("no texture list is loaded to find textures in");
+    out = TextureBank::Get().Find(name);
+    if (!out)
+        return ctx.Fail("unknown texture \"" + std::string(name) + "\" (not in " +
+                        TextureBank::kFile + ")");
+    return true;
+}
+
+void FieldTraits<const Texture*>::Format(const Texture* v, std::string& out) {
+    out += v ? "texture:" + v->name : std::string("null");
+}
+
+} // namespace sneak

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/math/Vec2.hpp"
+#include "platform/reflect/FieldTraits.hpp"
+
+namespace sneak {
+
+// Screen points and sizes are written as [x, y].
+template <>
+struct FieldTraits<Vec2> {
+    static const char* Kind() { return "vector2"; }
+    static bool Load(Vec2& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array())
+            return ctx.Fail("expected a list of two numbers, got " + JsonTypeName(j));
+        if (j.size() != 2)
+            return ctx.Fail("expected a list of two numbers, got a list of " +
+                            std::to_string(j.size()));
+        if (!j[0].is_number() || !j[1].is_number())
+            return ctx.Fail("expected a list of two numbers, got a list with a non-number");
+        out = {j[0].get<float>(), j[1].get<float>()};
+        return true;
+    }
+    static void Format(Vec2 v, std::string& out) {
+        out += "[" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + "]";
+    }
+};
+
+} // namespace sneak

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/object/Component.hpp"
+#include "platform/reflect/Registry.hpp"
+
+namespace sneak {
+
+// Sets the widget pack's settings to "on" the first time the game runs: writes 1 to
+// "music_on" and "sound_on" when they are absent and leaves present values alone. It
+// does so when created, so components reading the keys on their first frame see them.
+class FirstRunDefaults : public Component {
+public:
+    static constexpr const char* kMusicKey = "music_on";
+    static constexpr const char* kSoundKey = "sound_on";
+
+    void OnCreate() override;
+
+    static void Reflect(TypeBuilder<FirstRunDefaults>&) {}
+};
+
+} // namespace sneak

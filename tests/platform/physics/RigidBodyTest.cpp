@@ -1,0 +1,202 @@
+#include "platform/physics/RigidBody.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Collision.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sneak::test {
+namespace {
+
+std::vector<std::string> g_collisions;
+
+// Breaks its object into its children on touching the ground, as a cake would.
+class CollisionLog : public Component {
+public:
+    void OnCollision(const Collision& c) override {
+        g_collisions.push_back(Name() + ":" + c.Tag());
+        if (c.Tag() != "Ground") return;
+        for (size_t i = 0; i < Object().ChildCount(); ++i)
+            if (!Object().Child(i)->GetComponent<RigidBody>())
+                Object().Child(i)->AddComponent<RigidBody>();
+    }
+    static void Reflect(TypeBuilder<CollisionLog>&) {}
+};
+
+class RigidBodyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Registry::Get().Register<CollisionLog>("TestCollisionLog");
+        g_collisions.clear();
+        engine.LoadFixture("phys_bodies");
+    }
+    TestEngine engine;
+};
+
+TEST_F(RigidBodyTest, KinematicLockHoldsUntilMadeDynamic) {
+    // Both ways of switching: the setter, and the field read at the next sync.
+    for (bool useSetter : {true, false}) {
+        SCOPED_TRACE(useSetter ? "setter" : "field");
+        SceneObject* lock = engine.Find("Lock");
+        auto* body = lock->GetComponent<RigidBody>();
+        lock->SetPosition({0, 3, 0});
+        body->SetKinematic(true);
+        engine.Advance(1.0);
+        EXPECT_FLOAT_EQ(lock->Position().y, 3.0f);
+        EXPECT_TRUE(body->IsKinematic());
+
+        if (useSetter)
+            body->SetKinematic(false);
+        else
+            body->isKinematic = false;
+        engine.Advance(0.3); // falling: 3 - g t^2 / 2 = 2.56 at 0.3 s
+        EXPECT_NEAR(lock->Position().y, 3.0f - 0.5f * 9.81f * 0.09f, 0.1f);
+        engine.Advance(2.0);
+        EXPECT_NEAR(lock->Position().y, 0.25f, 0.03f); // resting on the floor
+    }
+}
+
+TEST_F(RigidBodyTest, KinematicBodyFollowsItsTransform) {
+    SceneObject* lock = engine.Find("Lock");
+    lock->SetPosition({2, 1, 0});
+    engine.Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(engine->Physics().Raycast({2, 5, 0}, {0, -1, 0}, 10, kAllLayers, hit));
+    EXPECT_EQ(hit.object, lock);
+    EXPECT_NEAR(hit.distance, 3.75f, 1e-3f);
+    EXPECT_FLOAT_EQ(lock->Position().y, 1.0f);
+}
+
+TEST_F(RigidBodyTest, ImpulseGivesVelocityImpulseOverMass) {
+    SceneObject* puck = engine.Find("Puck");
+    auto* body = puck->GetComponent<RigidBody>();
+    for (float mass : {2.0f, 0.5f, 8.0f}) {
+        SCOPED_TRACE(mass);
+        body->SetVelocity({});
+        puck->SetPosition({6, 5, 0});
+        body->mass = mass;
+        body->AddForce({0, 0, 10}, ForceMode::Impulse);
+        EXPECT_NEAR(body->Velocity().z, 10 / mass, 1e-4f);
+        engine.Advance(1.0);
+        EXPECT_NEAR(puck->Position().z, 10 / mass, 0.02f * 10 / mass + 1e-3f);
+        EXPECT_NEAR(puck->Position().y, 5.0f, 1e-4f); // no gravity on this one
+    }
+    // A velocity change ignores the mass; a kinematic body ignores forces.
+    body->SetVelocity({});
+    body->AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    EXPECT_NEAR(body->Velocity().z, 3.0f, 1e-4f);
+    body->SetKinematic(true);
+    body->AddForce({0, 0, 100}, ForceMode::Impulse);
+    EXPECT_EQ(body->Velocity().z, 0.0f);
+}
+
+TEST_F(RigidBodyTest, BodyAddedAtRunTimeFallsAndReportsTheGround) {
+    SceneObject* cake = engine.Find("Cake");
+    engine.Advance(0.5);
+    EXPECT_FLOAT_EQ(cake->Position().y, 2.0f); // static so far
+    auto* body = cake->AddComponent<RigidBody>();
+    EXPECT_FLOAT_EQ(body->mass, 1.0f);
+    EXPECT_TRUE(body->useGravity);
+    // The parts move with the cake and do not hold it up.
+    EXPECT_EQ(cake->Child(0)->GetComponent<Collider>()->AttachedRigidBody(), body);
+    engine.Advance(0.3);
+    EXPECT_LT(cake->Position().y, 1.8f);
+    engine.Advance(1.5);
+    // One report at the first contact, with the other side's tag; the parts got
+    // bodies of their own in that report and fell apart.
+    ASSERT_FALSE(g_collisions.empty());
+    EXPECT_EQ(g_collisions[0], "Cake:Ground");
+    for (size_t i = 0; i < cake->ChildCount(); ++i) {
+        SceneObject* part = cake->Child(i);
+        auto* own = part->GetComponent<RigidBody>();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(part->GetComponent<Collider>()->AttachedRigidBody(), own);
+        EXPECT_TRUE(std::isfinite(part->Position().y));
+        EXPECT_LT(part->Position().y, 1.0f);
+        EXPECT_GT(part->Position().y, -0.1f); // on the floor, not through it
+    }
+}
+
+TEST_F(RigidBodyTest, BodyWithoutColliderStillFalls) {
+    SceneObject* o = engine->GetWorld().CreateObject("Loose");
+    o->SetPosition({20, 10, 0});
+    o->AddComponent<RigidBody>();
+    engine.Advance(1.0);
+    EXPECT_NEAR(o->Position().y, 10 - 0.5f * 9.81f, 0.15f);
+}
+
+TEST_F(RigidBodyTest, DynamicBodyMovedByTheGameGoesThere) {
+    SceneObject* puck = engine.Find("Puck");
+    auto* body = puck->GetComponent<RigidBody>();
+    body->SetVelocity({1, 0, 0});
+    engine.Advance(0.5);
+    puck->SetPosition({-3, 4, 3}); // a teleport keeps the velocity
+    engine.Advance(0.5);
+    EXPECT_NEAR(puck->Position().x, -2.5f, 0.03f);
+    EXPECT_NEAR(puck->Position().y, 4.0f, 1e-4f);
+    EXPECT_NEAR(puck->Position().z, 3.0f, 1e-4f);
+}
+
+TEST_F(RigidBodyTest, CapsuleHeightChangesAtRunTime) {
+    SceneObject* o = engine->GetWorld().CreateObject("Body");
+    o->SetPosition({-12, 1.75f, 0});
+    auto* capsule = o->AddComponent<Collider>();
+    capsule->SetShape(ColliderShape::Capsule);
+    capsule->SetHeight(3.5f);
+    auto* body = o->AddComponent<RigidBody>();
+    body->SetFreezeRotation(true);
+    engine.Advance(1.0);
+    EXPECT_NEAR(o->Position().y, 1.75f, 0.03f);
+    capsule->SetHeight(1.5f); // shorter: the body drops onto the floor again
+    EXPECT_FLOAT_EQ(capsule->Height(), 1.5f);
+    engine.Advance(1.5);
+    EXPECT_NEAR(o->Position().y, 0.75f, 0.03f);
+    RaycastHit hit;
+    ASSERT_TRUE(engine->Physics().Raycast({-12, 3, 0}, {0, -1, 0}, 5, kAllLayers, hit));
+    EXPECT_EQ(hit.object, o);
+    EXPECT_NEAR(hit.point.y, 1.5f, 0.05f);
+}
+
+TEST_F(RigidBodyTest, MeshColliderWithoutMeshIsAnErrorNotACrash) {
+    Log::ClearCaptured();
+    SceneObject* o = engine->GetWorld().CreateObject("Bare");
+    auto* c = o->AddComponent<Collider>();
+    c->SetShape(ColliderShape::Mesh);
+    engine.Frames(2);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error,
+                              "mesh collider on \"Bare\" has no Mesh to take its shape from"));
+    RaycastHit hit;
+    EXPECT_FALSE(engine->Physics().Raycast({0, 0, -5}, {0, 0, 1}, 10, LayerMask::Of({0}), hit) &&
+                 hit.object == o);
+}
+
+// Headless physics is a fixed step from the same start: two runs end bit for bit alike.
+TEST(PhysicsDeterminismTest, SameRunTwiceEndsTheSame) {
+    auto run = [] {
+        Registry::Get().Register<CollisionLog>("TestCollisionLog");
+        TestEngine engine;
+        engine.LoadFixture("phys_bodies");
+        engine.Find("Lock")->GetComponent<RigidBody>()->SetKinematic(false);
+        engine.Find("Puck")->GetComponent<RigidBody>()->AddForce({-3, 0, 1}, ForceMode::Impulse);
+        engine.Find("Cake")->AddComponent<RigidBody>();
+        engine.Advance(3.0);
+        std::vector<float> out;
+        for (const char* path : {"Lock", "Puck", "Cake", "Cake/Part0", "Cake/Part1"}) {
+            SceneObject* o = engine.Find(path);
+            Vec3 p = o->Position();
+            Quat q = o->Rotation();
+            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return out;
+    };
+    std::vector<float> first = run();
+    EXPECT_EQ(run(), first);
+}
+
+} // namespace
+} // namespace sneak::test
