@@ -23,6 +23,7 @@ struct GlobalOptions {
     std::string store; // empty: the command's default
     std::string assets;
     std::string logFile;
+    std::string platform; // empty: the machine's own
     bool quiet = false;
 };
 
@@ -136,6 +137,15 @@ int main(int argc, char** argv) {
     app.add_option("--assets", g.assets, "Asset folder (default: the one built with)");
     app.add_option("--log-file", g.logFile, "Also append the log to this file");
     app.add_flag("--quiet", g.quiet, "Keep the log off the console");
+    std::string platforms;
+    for (const char* name : Application::PlatformNames())
+        platforms += (platforms.empty() ? "" : ", ") + std::string(name);
+    app.add_option("--platform", g.platform, "Platform the game believes it runs on: " + platforms)
+        ->check([](const std::string& name) {
+            for (const char* p : Application::PlatformNames())
+                if (name == p) return std::string();
+            return "unknown platform \"" + name + "\"";
+        });
 
     auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");
     std::string scenario;

@@ -2,10 +2,12 @@
 
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/SceneNames.hpp"
+#include "platform/app/Engine.hpp"
 
 namespace sneak::game {
 
 void SplashManager::OnFirstFrame() {
+    Engine::Get().GetApplication().SetTargetFrameRate(300);
     StartRoutine(NextScene());
 }
 

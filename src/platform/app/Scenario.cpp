@@ -460,6 +460,38 @@ bool ScenarioRunner::RunExpect(const ScenarioLine& line, std::string& error) {
         }
         return check(want ? "true" : "false", got ? "true" : "false");
     }
+    if (what == "enabled") {
+        Operand op;
+        bool want;
+        if (w.size() != 4 || !ParseBool(w[3], want)) {
+            error = "usage: expect enabled @path:Type true|false";
+            return false;
+        }
+        if (!Resolve(w[2], op, error)) return false;
+        if (!op.component) {
+            error = "expect enabled needs a component operand @path:Type";
+            return false;
+        }
+        return check(want ? "true" : "false", op.component->Enabled() ? "true" : "false");
+    }
+    if (what == "position") {
+        // World position within a tolerance (default 0.01 units).
+        Operand op;
+        double x, y, z, tolerance = 0.01;
+        if ((w.size() != 6 && w.size() != 7) || !ParseDouble(w[3], x) || !ParseDouble(w[4], y) ||
+            !ParseDouble(w[5], z) || (w.size() == 7 && !ParseDouble(w[6], tolerance))) {
+            error = "usage: expect position @OBJECT X Y Z [TOLERANCE]";
+            return false;
+        }
+        if (!Resolve(w[2], op, error)) return false;
+        Vec3 p = op.object->Position();
+        Vec3 want{float(x), float(y), float(z)};
+        if (Distance(p, want) <= tolerance) return true;
+        error = "expected position [" + FormatFloat(x) + ", " + FormatFloat(y) + ", " +
+                FormatFloat(z) + "], got [" + FormatFloat(p.x) + ", " + FormatFloat(p.y) + ", " +
+                FormatFloat(p.z) + "]";
+        return false;
+    }
     if (what == "text") {
         Operand op;
         if (!WantWords(line, 4, "expect text @LABEL \"TEXT\"", error) || !Resolve(w[2], op, error))
@@ -539,8 +571,9 @@ bool ScenarioRunner::RunExpect(const ScenarioLine& line, std::string& error) {
         shifted.words[0] = "expect-" + what;
         return it->second(*this, shifted, error);
     }
-    error = "unknown expectation " + Quote(what) +
-            " (active, clickable, text, field, store, timescale, scene, log, nolog)";
+    error =
+        "unknown expectation " + Quote(what) +
+        " (active, clickable, enabled, position, text, field, store, timescale, scene, log, nolog)";
     return false;
 }
 

@@ -1,0 +1,67 @@
+#include "game/ai/DoorController.hpp"
+
+#include "game/gameplay/GameManager.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/object/SceneObject.hpp"
+
+namespace sneak::game {
+
+namespace {
+
+// Doors and drawers share the level controller's sources; any other tag is silent.
+void PlayDoorSound(const SceneObject& door) {
+    const bool isDoor = door.tag == "Door";
+    if (!isDoor && door.tag != "Drawer") return;
+    const char* field = isDoor ? "doorOpen_AudioSource" : "drawer_AudioSource";
+    GameManager* gm = GameManager::instance.Get();
+    AudioSource* source = !gm      ? nullptr
+                          : isDoor ? gm->doorOpen_AudioSource.Get()
+                                   : gm->drawer_AudioSource.Get();
+    if (!source) {
+        Log::Error("DoorController \"" + door.Path() + "\": no GameManager " + field);
+        return;
+    }
+    source->Play();
+}
+
+} // namespace
+
+bool DoorController::HasAnimator() const {
+    if (animator) return true;
+    Log::Error("DoorController \"" + Object().Path() + "\": no animator");
+    return false;
+}
+
+void DoorController::DoorOpen() {
+    if (!HasAnimator()) return;
+    if (!isEnemy && !animator->GetBool("Open")) PlayDoorSound(Object());
+    isOpen = true;
+    animator->SetBool("Open", true);
+    if (isEnemy) StartRoutine(CloseDoorAfterSomeSeconds());
+}
+
+void DoorController::DoorClose() {
+    if (!HasAnimator()) return;
+    if (!isEnemy && animator->GetBool("Open")) PlayDoorSound(Object());
+    isOpen = false;
+    animator->SetBool("Open", false);
+}
+
+// Never cancelled: every opening by the owner closes the door three seconds later,
+// whatever happened to it meanwhile.
+Routine DoorController::CloseDoorAfterSomeSeconds() {
+    co_await Seconds(3);
+    DoorClose();
+}
+
+void DoorController::Reflect(TypeBuilder<DoorController>& t) {
+    t.Field("animator", &DoorController::animator)
+        .Field("isOpen", &DoorController::isOpen)
+        .Field("isEnemy", &DoorController::isEnemy)
+        .Op("DoorOpen", &DoorController::DoorOpen)
+        .Op("DoorClose", &DoorController::DoorClose);
+}
+
+} // namespace sneak::game

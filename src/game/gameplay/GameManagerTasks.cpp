@@ -1,0 +1,301 @@
+// The level controller's carrying, task and door handlers.
+#include "game/ai/DoorController.hpp"
+#include "game/ai/EnemyController.hpp"
+#include "game/gameplay/GameManager.hpp"
+#include "game/gameplay/PerfomTasks.hpp"
+#include "game/gameplay/PlayerHandler.hpp"
+#include "game/gameplay/UIManager.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/log/Log.hpp"
+
+#include <array>
+#include <string>
+
+namespace sneak::game {
+
+namespace {
+
+using Kind = InteractableObjects::ObjectType;
+using Task = LevelHandler::TaskType;
+
+// What carrying each kind means for the player: its flag, its in-hand model, and whether
+// picking it up raises the task-complete panel.
+struct CarriedKind {
+    Kind kind;
+    bool PlayerHandler::*flag;
+    Ref<SceneObject> PlayerHandler::*model;
+    bool raisesTaskComplete;
+};
+
+constexpr std::array kCarried = {
+    CarriedKind{Kind::MainDoorKey, &PlayerHandler::isMainDoorKey, &PlayerHandler::gb_mainDoorKey,
+                false},
+    CarriedKind{Kind::SofaSpikes, &PlayerHandler::isSofaSpike, &PlayerHandler::gb_sofsSpike, false},
+    CarriedKind{Kind::Scissor, &PlayerHandler::isScissor, &PlayerHandler::gb_scissor, true},
+    CarriedKind{Kind::LaptopPickup, &PlayerHandler::isLaptop, &PlayerHandler::gb_laptop, true},
+    CarriedKind{Kind::Lighter, &PlayerHandler::isLighter, &PlayerHandler::gb_lighter, true},
+    CarriedKind{Kind::OilCan, &PlayerHandler::isCan, &PlayerHandler::gb_oilCan, true},
+    CarriedKind{Kind::Cake, &PlayerHandler::isBirthDayCake, &PlayerHandler::gb_birthdayCake, true},
+    CarriedKind{Kind::Hammer, &PlayerHandler::isHammer, &PlayerHandler::gb_Hammer, true},
+    CarriedKind{Kind::Bag, &PlayerHandler::isBag, &PlayerHandler::gb_Bag, true},
+};
+
+const CarriedKind* FindCarried(Kind kind) {
+    for (const CarriedKind& c : kCarried)
+        if (c.kind == kind) return &c;
+    return nullptr;
+}
+
+void SetActiveIfSet(const Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.Get()) o->SetActive(active);
+}
+
+void PlayIfSet(const Ref<AudioSource>& source) {
+    if (AudioSource* s = source.Get()) s->Play();
+}
+
+UIManager* Screens(const char* operation) {
+    UIManager* ui = UIManager::instance.Get();
+    if (!ui) Log::Error(std::string("GameManager.") + operation + ": no live UIManager");
+    return ui;
+}
+
+PerfomTasks* Effects(const char* operation) {
+    PerfomTasks* tasks = PerfomTasks::instance.Get();
+    if (!tasks) Log::Error(std::string("GameManager.") + operation + ": no live PerfomTasks");
+    return tasks;
+}
+
+// The house owner leaves the house; a level without one has nothing to hide.
+void RemoveHouseOwner() {
+    if (EnemyController* owner = EnemyController::instance.Get()) owner->Object().SetActive(false);
+}
+
+void DeactivateFirstChild(SceneObject& object) {
+    if (SceneObject* first = object.Child(0)) first->SetActive(false);
+}
+
+bool IsPlacingTask(Task t) {
+    return t == Task::PlantSpikesInsideSofa || t == Task::HideLaptop || t == Task::RuinBathTime;
+}
+
+} // namespace
+
+// --- carrying -------------------------------------------------------------------------
+
+void GameManager::PickUp_InteractableObjects() {
+    PlayerHandler* player = playerHandler.Get();
+    if (!player) {
+        Log::Error("GameManager.PickUp_InteractableObjects: playerHandler is not set");
+        return;
+    }
+    // Nothing aimed at, or an object that takes no part in the game: the hand does nothing.
+    SceneObject* item = player->currentObjectInHand.Get();
+    if (!item || !item->GetComponent<InteractableObjects>()) return;
+
+    PlayIfSet(pickUp_Drop_AudioSource);
+    PickUpObjects();
+    if (UIManager* ui = Screens("PickUp_InteractableObjects")) {
+        SetActiveIfSet(ui->pickUpHand_BTN, false);
+        SetActiveIfSet(ui->dropHand_BTN, true);
+    }
+}
+
+void GameManager::PickUpObjects() {
+    PlayerHandler& player = *playerHandler;
+    SceneObject& item = *player.currentObjectInHand;
+    currentInteractableObjects = item.GetComponent<InteractableObjects>();
+
+    const Kind kind = currentInteractableObjects->objectType;
+    if (const CarriedKind* carried = FindCarried(kind)) {
+        player.*carried->flag = true;
+        SetActiveIfSet(player.*carried->model, true);
+        if (kind == Kind::LaptopPickup) SetActiveIfSet(DropLaptop, true);
+        if (carried->raisesTaskComplete)
+            if (UIManager* ui = Screens("PickUpObjects")) ui->TaskComplete();
+    }
+    item.SetActive(false);
+}
+
+void GameManager::Drop_InteractableObjects() {
+    PlayerHandler* player = playerHandler.Get();
+    if (!player) {
+        Log::Error("GameManager.Drop_InteractableObjects: playerHandler is not set");
+        return;
+    }
+    SceneObject* item = player->currentObjectInHand.Get();
+    if (!item) {
+        Log::Error("GameManager.Drop_InteractableObjects: nothing in hand to drop");
+        return;
+    }
+
+    PlayIfSet(pickUp_Drop_AudioSource);
+    item->SetActive(true);
+    UIManager* ui = Screens("Drop_InteractableObjects");
+    if (ui) SetActiveIfSet(ui->dropHand_BTN, false);
+    DropObjects();
+    if (ui) SetActiveIfSet(ui->pickUpHand_BTN, false);
+}
+
+void GameManager::DropObjects() {
+    PlayerHandler& player = *playerHandler;
+    SceneObject& item = *player.currentObjectInHand;
+
+    if (InteractableObjects* marker = currentInteractableObjects.Get())
+        if (const CarriedKind* carried = FindCarried(marker->objectType)) {
+            player.*carried->flag = false;
+            SetActiveIfSet(player.*carried->model, false);
+        }
+    // The item keeps the rotation it had when it was picked up.
+    if (SceneObject* at = player.dropPosition.Get())
+        item.SetPosition(at->Position());
+    else
+        Log::Error("GameManager.DropObjects: the player has no dropPosition");
+    player.currentObjectInHand.Reset();
+
+    // The noise draws the owner toward where the player stands now.
+    if (EnemyController* owner = EnemyController::instance.Get())
+        owner->SetDestinationAfter_Drop(&player.Object());
+}
+
+// --- task and door resolution ---------------------------------------------------------
+
+void GameManager::PerformTask() {
+    PerfomDifferentTask();
+}
+
+void GameManager::PerfomDifferentTask() {
+    LevelHandler* level = currentLevelHandler.Get();
+    PlayerHandler* player = playerHandler.Get();
+    if (!level || !player) {
+        Log::Error("GameManager.PerfomDifferentTask: no level or player in play");
+        return;
+    }
+    UIManager* ui = Screens("PerfomDifferentTask");
+    PerfomTasks* effects = Effects("PerfomDifferentTask");
+    if (!ui || !effects) return;
+
+    InteractableObjects* carriedMarker = currentInteractableObjects.Get();
+    const bool carries = carriedMarker != nullptr;
+    const Kind carried = carries ? carriedMarker->objectType : Kind::MainDoorKey;
+    SceneObject* pointed = player->secondaryItem.Get();
+    InteractableObjects* pointedMarker =
+        pointed ? pointed->GetComponent<InteractableObjects>() : nullptr;
+    const Task task = level->taskType;
+    SceneObject* cutScene = level->cutScene.Get();
+
+    if (task == Task::OpenMainDoor) {
+        // Any target will do: the key is what opens the door.
+        if (!carries || carried != Kind::MainDoorKey) return;
+        isTaskDone = true;
+        effects->OpenMainDoor();
+        SetActiveIfSet(ui->playerControls, false);
+        StartRoutine(LevelWonAfterSomeSeconds(3));
+        return;
+    }
+
+    if (IsPlacingTask(task)) {
+        if (!pointedMarker) return;
+        isTaskDone = true;
+        secondaryInterctableObject = pointedMarker;
+        switch (pointedMarker->objectType) {
+        case Kind::SofaSpikePlace:
+            effects->Enable_Disable_SofaSpikes(true);
+            SetActiveIfSet(player->gb_sofsSpike, false);
+            break;
+        case Kind::PlaceLaptop:
+            effects->Enable_Disable_Laptop(true);
+            SetActiveIfSet(player->gb_laptop, false);
+            break;
+        case Kind::OilCanPlace:
+            effects->ChangeWaterColorWhenOilCanHit();
+            break;
+        default:
+            break;
+        }
+        DeactivateFirstChild(*pointed);
+        SetActiveIfSet(ui->dropHand_BTN, false);
+        SetActiveIfSet(ui->playerControls, false);
+        RemoveHouseOwner();
+
+        if (cutScene && !level->waitAtStartCutScene) {
+            ui->FaderControl();
+            cutScene->SetActive(true);
+            StartRoutine(LevelWonAfterSomeSeconds(level->cutSceneTime));
+        } else if (cutScene) {
+            ui->FaderControl();
+            StartRoutine(WaitBeforeCutScene(1.5f));
+        } else {
+            StartRoutine(LevelWonAfterSomeSeconds(3));
+        }
+        return;
+    }
+
+    // Using tasks: the effects follow the kinds alone, and the task completes whatever
+    // was carried or aimed at.
+    if (pointed && !pointedMarker) return;
+    isTaskDone = true;
+    if (pointedMarker) {
+        secondaryInterctableObject = pointedMarker;
+        if (pointedMarker->objectType == Kind::CutDress) effects->CutDress();
+        if (pointedMarker->objectType == Kind::FireDress) effects->SetFireOnDress();
+    }
+    if (carries && carried == Kind::Cake) effects->AddForceToBirthDayCake();
+    if (carries && carried == Kind::Bag) {
+        effects->AddForceToBag();
+    } else if (carries && carried == Kind::Hammer) {
+        // Only a target aimed at in this action loses its screen, never one from earlier.
+        if (pointedMarker) DeactivateFirstChild(*pointed);
+        effects->Enable_Disable_HammerEffect(true);
+        SetActiveIfSet(player->gb_Hammer, false);
+    }
+    SetActiveIfSet(ui->dropHand_BTN, false);
+    SetActiveIfSet(ui->playerControls, false);
+
+    if (!cutScene) {
+        StartRoutine(LevelWonAfterSomeSeconds(3));
+    } else if (level->waitAtStartCutScene) {
+        switch (task) {
+        case Task::DestroyBirthDayCake:
+        case Task::ThrowBag:
+            StartRoutine(WaitBeforeCutScene(0));
+            break;
+        case Task::DestroyTV:
+            StartRoutine(WaitBeforeCutScene(2));
+            break;
+        default: // CutDress, SetFireOnDress
+            StartRoutine(WaitBeforeCutScene(1.5f));
+            ui->FaderControl();
+            break;
+        }
+    } else {
+        // A cut scene not marked to wait comes at once, as in the placing tasks; the
+        // owner leaves with its start.
+        ui->FaderControl();
+        StartRoutine(WaitBeforeCutScene(0));
+    }
+}
+
+void GameManager::Open_Close_Door() {
+    PlayerHandler* player = playerHandler.Get();
+    SceneObject* pointed = player ? player->secondaryItem.Get() : nullptr;
+    InteractableObjects* marker = pointed ? pointed->GetComponent<InteractableObjects>() : nullptr;
+    if (!marker) return;
+    secondaryInterctableObject = marker;
+    if (marker->objectType != Kind::Door) return;
+
+    DoorController* door = pointed->GetComponent<DoorController>();
+    if (!door) {
+        Log::Error("GameManager.Open_Close_Door: the door \"" + pointed->Path() +
+                   "\" has no DoorController");
+        return;
+    }
+    doorController = door;
+    door->isEnemy = false; // the player is using it
+    if (!door->isOpen)
+        door->DoorOpen();
+    else
+        door->DoorClose();
+}
+
+} // namespace sneak::game

@@ -1,0 +1,15 @@
+#include "game/gameplay/LevelHandler.hpp"
+
+namespace sneak::game {
+
+void LevelHandler::Reflect(TypeBuilder<LevelHandler>& t) {
+    t.Field("objectiveText", &LevelHandler::objectiveText)
+        .Field("hint", &LevelHandler::hint)
+        .Field("time", &LevelHandler::time)
+        .Field("taskType", &LevelHandler::taskType)
+        .Field("cutScene", &LevelHandler::cutScene)
+        .Field("waitAtStartCutScene", &LevelHandler::waitAtStartCutScene)
+        .Field("cutSceneTime", &LevelHandler::cutSceneTime);
+}
+
+} // namespace sneak::game

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/object/Component.hpp"
+#include "platform/object/SceneObject.hpp"
+#include "platform/reflect/Registry.hpp"
+#include "platform/time/Routine.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <string>
+
+namespace sneak {
+class Animator;
+}
+
+namespace sneak::game {
+
+// The screens of a prank level: panels, dialogs, fade, unlock and leaving the scene.
+class UIManager : public Component {
+public:
+    static inline Ref<UIManager> instance;
+
+    Ref<SceneObject> fader;
+    Ref<SceneObject> playerControls;
+    Ref<SceneObject> objectiveDialogue;
+    Ref<SceneObject> timeOverPanel;
+    Ref<SceneObject> watchVideoPanel;
+    Ref<SceneObject> noAdsAvailablePanel;
+    Ref<SceneObject> TaskCompletePnl;
+    Ref<SceneObject> wonDialogue;
+    Ref<SceneObject> failDialogue;
+    Ref<SceneObject> pauseDialogue;
+    Ref<SceneObject> loading;
+    Ref<SceneObject> tipsPanel;
+    Ref<SceneObject> pickUpHand_BTN;
+    Ref<SceneObject> dropHand_BTN;
+    Ref<SceneObject> performTask_BTN;
+    Ref<SceneObject> doorOpenClose_BTN;
+    Ref<Button> nextButton;
+    Ref<Text> tipText;
+    Ref<Text> objectiveText;
+    Ref<Text> timeText;
+
+    void OnFirstFrame() override; // the singleton step
+
+    void LevelComplete();
+    void LevelFail();
+    void Pause();
+    void Resume();
+    void Home();
+    void Restart();
+    void Next();
+    void ShowNoAdsAvailable_Panel();
+    void FaderControl();
+    void WatchVideoCancelButton();
+    void TaskComplete();
+
+    static void Reflect(TypeBuilder<UIManager>& t);
+
+private:
+    Routine Fader_Coroutine(Ref<Animator> anim);
+    Routine Wait(std::string name);
+    Routine TaskCompletePnlOn();
+};
+
+} // namespace sneak::game
