@@ -5,6 +5,7 @@
 #include "game/ai/DoorController2.hpp"
 #include "game/ai/DoorRotate.hpp"
 #include "game/ai/EnemyController.hpp"
+#include "game/ai/NavPointCheck.hpp"
 #include "game/frontend/SplashManager.hpp"
 #include "game/gameplay/AddComponents.hpp"
 #include "game/gameplay/AutoDestroy.hpp"
@@ -30,6 +31,7 @@ void RegisterAllTypes() {
     r.Register<UIManager>("UIManager");
     r.Register<MonetisationScript>("MonetisationScript");
     RegisterAdScenarioCommands();
+    AddNavPointCheck();
     r.Register<PerfomTasks>("PerfomTasks");
     r.Register<CutSceneTask>("CutSceneTask");
     r.Register<AddComponents>("AddComponents");
