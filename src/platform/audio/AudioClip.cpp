@@ -1,4 +1,5 @@
 #include "platform/audio/AudioClip.hpp"
+#include "platform/reflect/JsonFile.hpp"
 
 #include "platform/anim/DataRecord.hpp"
 #include "platform/app/Engine.hpp"
@@ -6,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace sneak {
 
@@ -155,20 +154,8 @@ std::vector<float> AudioClip::Synthesise(int sampleRate) const {
 
 bool ClipBank::Load(const std::filesystem::path& file, DataErrors& errors) {
     const size_t before = errors.size();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back({file.string(), "", "cannot read the sound list"});
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.push_back({file.string(), "", std::string("not valid JSON: ") + e.what()});
-        return false;
-    }
+    if (!ReadJsonFile(file, "sound list", doc, errors)) return false;
     LoadContext ctx(file.string(), errors);
     DataRecord r(doc, ctx, "a sound list");
     if (r.Read("sampleRate", sampleRate_) && (sampleRate_ < 8000 || sampleRate_ > 96000)) {

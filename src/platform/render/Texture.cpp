@@ -2,9 +2,7 @@
 
 #include "platform/anim/DataRecord.hpp"
 #include "platform/app/Engine.hpp"
-
-#include <fstream>
-#include <sstream>
+#include "platform/reflect/JsonFile.hpp"
 
 namespace sneak {
 
@@ -15,20 +13,8 @@ TextureBank& TextureBank::Get() {
 bool TextureBank::Load(const std::filesystem::path& assetDir, DataErrors& errors) {
     const std::filesystem::path file = assetDir / kFile;
     const size_t before = errors.size();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back({file.string(), "", "cannot read the texture list"});
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.push_back({file.string(), "", std::string("not valid JSON: ") + e.what()});
-        return false;
-    }
+    if (!ReadJsonFile(file, "texture list", doc, errors)) return false;
     LoadContext ctx(file.string(), errors);
     DataRecord r(doc, ctx, "a texture list");
     std::vector<std::unique_ptr<Texture>> textures;

@@ -1,10 +1,9 @@
 #include "platform/scene/SceneBuild.hpp"
 
+#include "platform/reflect/JsonFile.hpp"
 #include "platform/reflect/Registry.hpp"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace sneak {
 
@@ -26,29 +25,6 @@ std::string Escape(std::string_view key) {
     for (char c : key)
         out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
     return out;
-}
-
-// Line and column of a byte offset, for syntax errors.
-std::string Where(const std::string& text, size_t offset) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
 }
 
 // Overlays `over` on `base`: keys replace, except components (matched by type) and
@@ -144,15 +120,15 @@ Scene SceneBuild::TakeScene() {
 }
 
 void SceneBuild::Read() {
-    if (!ReadFile(file_, text_)) errors_.push_back({fileText_, "", "cannot read the scene file"});
+    if (!ReadTextFile(file_, text_))
+        errors_.push_back({fileText_, "", "cannot read the scene file"});
 }
 
 void SceneBuild::Parse() {
     try {
         doc_ = json::parse(text_);
     } catch (const json::parse_error& e) {
-        errors_.push_back(
-            {fileText_, "", "not valid JSON at " + Where(text_, e.byte > 0 ? e.byte - 1 : 0)});
+        errors_.push_back({fileText_, "", JsonSyntaxError(text_, e)});
         return;
     }
     text_.clear();
@@ -178,7 +154,7 @@ const json* SceneBuild::LoadPrefab(const std::string& name, const std::string& p
     }
     std::filesystem::path file = prefabDir_ / (name + ".json");
     std::string text;
-    if (!ReadFile(file, text)) {
+    if (!ReadTextFile(file, text)) {
         errors_.push_back({fileText_, path + "/prefab", "unknown prefab \"" + name + "\""});
         return nullptr;
     }
@@ -186,8 +162,7 @@ const json* SceneBuild::LoadPrefab(const std::string& name, const std::string& p
     try {
         j = json::parse(text);
     } catch (const json::parse_error& e) {
-        errors_.push_back(
-            {file.string(), "", "not valid JSON at " + Where(text, e.byte > 0 ? e.byte - 1 : 0)});
+        errors_.push_back({file.string(), "", JsonSyntaxError(text, e)});
         return nullptr;
     }
     if (!j.is_object()) {

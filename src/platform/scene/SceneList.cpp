@@ -1,8 +1,7 @@
 #include "platform/scene/SceneList.hpp"
 
-#include <nlohmann/json.hpp>
+#include "platform/reflect/JsonFile.hpp"
 
-#include <fstream>
 #include <set>
 
 namespace sneak {
@@ -20,18 +19,8 @@ std::optional<SceneList> SceneList::Load(const std::filesystem::path& assetDir,
                                          DataErrors& errors) {
     std::filesystem::path file = assetDir / "scenes.json";
     std::string fileText = file.string();
-    std::ifstream in(file);
-    if (!in) {
-        errors.push_back({fileText, "", "cannot read the scene list"});
-        return std::nullopt;
-    }
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.push_back({fileText, "", std::string("not valid JSON: ") + e.what()});
-        return std::nullopt;
-    }
+    if (!ReadJsonFile(file, "scene list", j, errors)) return std::nullopt;
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         errors.push_back({fileText, "/scenes", "expected a list of scene names"});
         return std::nullopt;
