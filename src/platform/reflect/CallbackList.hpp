@@ -26,6 +26,9 @@ public:
     };
 
     void Invoke() const;
+    // Calls one entry with `arg` (its own argument, or a value passed through); a target
+    // that is gone is an error line.
+    static void CallEntry(const Entry& e, const Value& arg);
     void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners_.clear(); }
     void Add(Entry e) { entries_.push_back(std::move(e)); }

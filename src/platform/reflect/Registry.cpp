@@ -306,22 +306,24 @@ const TypeInfo* FindTypeByCpp(std::type_index index) {
 
 // --- callback lists ---------------------------------------------------------------
 
+void CallbackList::CallEntry(const Entry& e, const Value& arg) {
+    if (e.objectOp) {
+        if (SceneObject* o = e.object.Get())
+            e.objectOp->call(*o, arg);
+        else
+            Log::Error("callback " + e.label + ": target object is gone");
+    } else if (e.op) {
+        if (Component* c = e.component.Get())
+            e.op->Call(*c, arg);
+        else
+            Log::Error("callback " + e.label + ": target component is gone");
+    }
+}
+
 void CallbackList::Invoke() const {
     // Indexed walk: a callback may add listeners to this very list.
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        if (e.objectOp) {
-            if (SceneObject* o = e.object.Get())
-                e.objectOp->call(*o, e.arg);
-            else
-                Log::Error("callback " + e.label + ": target object is gone");
-        } else if (e.op) {
-            if (Component* c = e.component.Get())
-                e.op->Call(*c, e.arg);
-            else
-                Log::Error("callback " + e.label + ": target component is gone");
-        }
-    }
+    for (size_t i = 0; i < entries_.size(); ++i)
+        CallEntry(entries_[i], entries_[i].arg);
     for (size_t i = 0; i < listeners_.size(); ++i) {
         auto fn = listeners_[i]; // a copy: the listener may clear the list
         fn();

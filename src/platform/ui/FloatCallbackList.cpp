@@ -9,20 +9,8 @@ namespace sneak {
 void FloatCallbackList::Invoke(float value) const {
     // Indexed walk: a callback may add listeners to this very list.
     const auto& entries = list_.Entries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const CallbackList::Entry& e = entries[i];
-        if (e.objectOp) {
-            if (SceneObject* o = e.object.Get())
-                e.objectOp->call(*o, e.arg);
-            else
-                Log::Error("callback " + e.label + ": target object is gone");
-        } else if (e.op) {
-            if (Component* c = e.component.Get())
-                e.op->Call(*c, PassesValue(i) ? Value(value) : e.arg);
-            else
-                Log::Error("callback " + e.label + ": target component is gone");
-        }
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        CallbackList::CallEntry(entries[i], PassesValue(i) ? Value(value) : entries[i].arg);
     for (size_t i = 0; i < listeners_.size(); ++i) {
         auto fn = listeners_[i]; // a copy: the listener may clear the list
         fn(value);
