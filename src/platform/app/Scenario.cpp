@@ -49,6 +49,11 @@ bool ParseLevel(const std::string& s, LogLevel& out) {
     return false;
 }
 
+// The button an operand names: the component itself, or the first button on the object.
+Button* ButtonOf(const Operand& op) {
+    return op.component ? dynamic_cast<Button*>(op.component) : op.object->GetComponent<Button>();
+}
+
 std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -338,8 +343,7 @@ bool ScenarioRunner::RunLine(const ScenarioLine& line, std::string& error) {
     if (cmd == "click") {
         Operand op;
         if (!WantWords(line, 2, "click @BUTTON", error) || !Resolve(w[1], op, error)) return false;
-        Button* button =
-            op.component ? dynamic_cast<Button*>(op.component) : op.object->GetComponent<Button>();
+        Button* button = ButtonOf(op);
         if (!button) {
             error = w[1] + " is no button";
             return false;
@@ -450,8 +454,7 @@ bool ScenarioRunner::RunExpect(const ScenarioLine& line, std::string& error) {
         if (what == "active") {
             got = op.object->ActiveInHierarchy();
         } else {
-            Button* b = op.component ? dynamic_cast<Button*>(op.component)
-                                     : op.object->GetComponent<Button>();
+            Button* b = ButtonOf(op);
             if (!b) {
                 error = w[2] + " is no button";
                 return false;

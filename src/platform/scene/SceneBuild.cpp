@@ -2,6 +2,7 @@
 
 #include "platform/reflect/JsonFile.hpp"
 #include "platform/reflect/Registry.hpp"
+#include "platform/scene/SceneList.hpp"
 
 #include <set>
 
@@ -12,13 +13,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxPrefabDepth = 8;
-
-bool ValidPrefabName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
-    return true;
-}
 
 std::string Escape(std::string_view key) {
     std::string out;
@@ -147,7 +141,7 @@ void SceneBuild::Parse() {
 const json* SceneBuild::LoadPrefab(const std::string& name, const std::string& path) {
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return &it->second;
     // A prefab is named, never a path, so data cannot reach outside the prefab folder.
-    if (!ValidPrefabName(name)) {
+    if (!IsAssetName(name)) {
         errors_.push_back({fileText_, path + "/prefab",
                            "prefab name \"" + name + "\" may hold only letters, digits, _ and -"});
         return nullptr;

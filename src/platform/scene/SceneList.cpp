@@ -6,14 +6,12 @@
 
 namespace sneak {
 
-namespace {
-bool ValidSceneName(const std::string& name) {
+bool IsAssetName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
     return true;
 }
-} // namespace
 
 std::optional<SceneList> SceneList::Load(const std::filesystem::path& assetDir,
                                          DataErrors& errors) {
@@ -32,7 +30,7 @@ std::optional<SceneList> SceneList::Load(const std::filesystem::path& assetDir,
     const auto& scenes = j["scenes"];
     for (size_t i = 0; i < scenes.size(); ++i) {
         std::string path = "/scenes/" + std::to_string(i);
-        if (!scenes[i].is_string() || !ValidSceneName(scenes[i].get<std::string>())) {
+        if (!scenes[i].is_string() || !IsAssetName(scenes[i].get<std::string>())) {
             errors.push_back({fileText, path, "a scene name is letters, digits, _ and - only"});
             continue;
         }

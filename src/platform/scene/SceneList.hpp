@@ -10,6 +10,10 @@
 
 namespace sneak {
 
+// A name of an asset (scene, prefab): letters, digits, _ and -, at most 64 characters,
+// so data can never turn it into a path.
+bool IsAssetName(std::string_view name);
+
 // The ordered scene names of the build; a scene's position is its build index. Scene
 // names are only ever looked up here, never taken as file paths.
 class SceneList {
