@@ -123,6 +123,21 @@ void PickPathQueries(const NavMesh& mesh, std::mt19937& rng) {
         g_paths.push_back({onMesh(), onMesh()});
 }
 
+// The same query straight on Bullet: the nearest hit on the mask, as a fraction of the ray,
+// and the object hit.
+bool DirectRay(btDiscreteDynamicsWorld& world, const Ray& r, float& fraction,
+               const btCollisionObject*& object) {
+    btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+    btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = int(kMask);
+    world.rayTest(from, to, cb);
+    fraction = float(cb.m_closestHitFraction);
+    object = cb.m_collisionObject;
+    return cb.hasHit();
+}
+
 // Both sides must find the same things, or the timings compare nothing.
 int RayDisagreements() {
     PhysicsWorld& physics = g_engine->Physics();
@@ -131,14 +146,10 @@ int RayDisagreements() {
     for (const Ray& r : g_rays) {
         RaycastHit hit;
         bool ours = physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
-        btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-        btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        cb.m_collisionFilterGroup = -1;
-        cb.m_collisionFilterMask = int(kMask);
-        world.rayTest(from, to, cb);
-        if (ours != cb.hasHit() ||
-            (ours && std::abs(hit.distance - float(cb.m_closestHitFraction) * kRayLength) > 1e-4f))
+        float fraction = 0;
+        const btCollisionObject* object = nullptr;
+        bool direct = DirectRay(world, r, fraction, object);
+        if (ours != direct || (ours && std::abs(hit.distance - fraction * kRayLength) > 1e-4f))
             ++bad;
     }
     return bad;
@@ -165,15 +176,11 @@ void RayDirect(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         const Ray& r = g_rays[i++ & (kRays - 1)];
-        btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-        btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        cb.m_collisionFilterGroup = -1;
-        cb.m_collisionFilterMask = int(kMask);
-        world.rayTest(from, to, cb);
-        hits += cb.hasHit();
-        benchmark::DoNotOptimize(cb.m_closestHitFraction);
-        benchmark::DoNotOptimize(cb.m_collisionObject);
+        float fraction = 0;
+        const btCollisionObject* object = nullptr;
+        hits += DirectRay(world, r, fraction, object);
+        benchmark::DoNotOptimize(fraction);
+        benchmark::DoNotOptimize(object);
     }
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
 }
