@@ -101,7 +101,7 @@ void MonetisationScript::showRewarded() {
 
 void MonetisationScript::RewardedVideoSuccess() {
     Time::SetTimeScale(1);
-    if (AudioListener::IsPaused()) AudioListener::SetPaused(false);
+    if (AudioSystem* audio = Service<AudioSystem>()) audio->SetListenerPaused(false);
 }
 
 void MonetisationScript::GiveReward() {

@@ -225,7 +225,9 @@ void EnemyController::RayCast(SceneObject* startPos) {
     }
     ++sightRays_;
     RaycastHit hit;
-    if (!Physics::Raycast(startPos->Position(), startPos->Forward(), rayCastDistance,
+    PhysicsWorld* physics = Service<PhysicsWorld>();
+    if (!physics ||
+        !physics->Raycast(startPos->Position(), startPos->Forward(), rayCastDistance,
                           detectionLayer, hit) ||
         !hit.collider)
         return;

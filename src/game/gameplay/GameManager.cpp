@@ -7,10 +7,11 @@
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/UIManager.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/World.hpp"
 #include "platform/physics/RigidBody.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 #include <algorithm>
@@ -112,8 +113,9 @@ void GameManager::Singleton() {
 void GameManager::Initialized() {
     Time::SetTimeScale(0);
 
+    const Store* store = isTemp ? nullptr : Service<Store>();
     const int wanted =
-        isTemp ? tempLevelNumber : Engine::Get().GetStore().GetInt(Keys::SelectedLevelNumber, 0);
+        isTemp ? tempLevelNumber : (store ? store->GetInt(Keys::SelectedLevelNumber, 0) : 0);
     int level = wanted;
     if (wanted < 0 || size_t(wanted) >= levelsHandler.size()) {
         Log::Error("GameManager: level number " + std::to_string(wanted) + " is out of range (" +

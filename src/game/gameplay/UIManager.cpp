@@ -6,9 +6,10 @@
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/anim/Animator.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/World.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
@@ -55,7 +56,9 @@ void UIManager::OnFirstFrame() {
 }
 
 void UIManager::LevelComplete() {
-    Store& store = Engine::Get().GetStore();
+    Store* stored = Service<Store>();
+    if (!stored) return;
+    Store& store = *stored;
     const int selected = store.GetInt(Keys::SelectedLevelNumber);
     const int unlocked = store.GetInt(Keys::TotalUnlockedLevels);
     // Only winning the last unlocked level opens the next one.
@@ -102,7 +105,9 @@ void UIManager::Restart() {
 }
 
 void UIManager::Next() {
-    Store& store = Engine::Get().GetStore();
+    Store* stored = Service<Store>();
+    if (!stored) return;
+    Store& store = *stored;
     store.SetInt(Keys::SelectedLevelNumber, store.GetInt(Keys::SelectedLevelNumber) + 1);
     SetActiveIfSet(loading, true);
     RequestInterstitial("Next");

@@ -212,7 +212,7 @@ float Animator::NormalizedTime() const {
 void Animator::OnCreate() {
     EnsureParameters();
     Bind();
-    AnimatorSystem::Get().Add(this);
+    if (AnimatorSystem* animators = Service<AnimatorSystem>()) animators->Add(this);
 }
 
 void Animator::Bind() {

@@ -12,6 +12,15 @@ World& Component::GetWorld() const {
     return object_->GetWorld();
 }
 
+const Services& Component::GetServices() const {
+    return GetWorld().GetServices();
+}
+
+void Component::ReportMissingService(std::string_view service) const {
+    Log::Error(std::string(TypeName()) + " on \"" + object_->Path() + "\" needs the " +
+               std::string(service) + " service, which this world runs without");
+}
+
 std::string_view Component::TypeName() const {
     return type_ ? std::string_view(type_->name) : "?";
 }

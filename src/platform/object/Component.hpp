@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/object/Handle.hpp"
+#include "platform/object/Services.hpp"
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,17 @@ public:
     World& GetWorld() const;
     const TypeInfo* Type() const { return type_; }
     std::string_view TypeName() const;
+
+    // The systems of this component's world (Services.hpp).
+    const Services& GetServices() const;
+    // The world's system T, or null after an error naming the service and this component:
+    // a component in a bare world (a unit test's) abandons what needed it.
+    template <class T>
+    T* Service() const {
+        if (T* s = GetServices().Get<T>()) return s;
+        ReportMissingService(Services::NameOf<T>());
+        return nullptr;
+    }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -77,6 +89,7 @@ private:
     friend class SceneObject;
     friend class World;
     void UpdateActiveAndEnabled();
+    void ReportMissingService(std::string_view service) const;
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;

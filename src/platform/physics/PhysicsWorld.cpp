@@ -1,6 +1,5 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/physics/Collider.hpp"
@@ -943,18 +942,5 @@ btDiscreteDynamicsWorld& NativeWorld(PhysicsWorld& w) {
     w.Internal().EnsureSynced();
     return w.Internal().world;
 }
-
-// --- shorthands -----------------------------------------------------------------------
-
-namespace Physics {
-bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
-             QueryTriggers triggers) {
-    return Engine::Get().Physics().Raycast(origin, direction, maxDistance, layerMask, hit,
-                                           triggers);
-}
-bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
-    return Raycast(origin, direction, maxDistance, kAllLayers, hit);
-}
-} // namespace Physics
 
 } // namespace sneak

@@ -59,7 +59,7 @@ TEST(MonetisationScriptTest, RewardedRequestReachesThePrankLevelOnly) {
         ASSERT_NE(gm, nullptr);
         gm->isGameOver = true;
         gm->levelTime = -1;
-        AudioListener::SetPaused(true);
+        engine->Audio().SetListenerPaused(true);
 
         MonetisationScript::settings = {AdNetwork::Primary, c.network, c.outcome};
         gm->WatchVideo();
@@ -72,7 +72,7 @@ TEST(MonetisationScriptTest, RewardedRequestReachesThePrankLevelOnly) {
         // A watched video gives the game back its time and sound wherever it was watched.
         const bool earned = c.network != AdNetwork::None && c.outcome == AdOutcome::Completed;
         EXPECT_EQ(Time::TimeScale(), earned ? 1.0f : 0.0f);
-        EXPECT_EQ(AudioListener::IsPaused(), !earned);
+        EXPECT_EQ(engine->Audio().ListenerPaused(), !earned);
     }
     MonetisationScript::settings = {};
 }

@@ -1,0 +1,88 @@
+#include "platform/PlatformTypes.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/nav/NavAgent.hpp"
+#include "platform/object/World.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/RigidBody.hpp"
+#include "platform/store/Store.hpp"
+#include "platform/time/Scheduler.hpp"
+#include "platform/time/Time.hpp"
+#include "platform/widgets/FirstRunDefaults.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace sneak::test {
+namespace {
+
+// A world made by hand, with no engine around it.
+class BareWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPlatformTypes();
+        Log::SetConsole(false);
+        Log::ClearCaptured();
+    }
+    Clock clock;
+    Scheduler scheduler{clock};
+    World world{scheduler, clock};
+};
+
+TEST_F(BareWorld, AComponentAskingForAMissingServiceGetsAnErrorNamingIt) {
+    SceneObject* o = world.CreateObject("Crate");
+    o->AddComponent<Collider>();
+    auto* body = o->AddComponent<RigidBody>();
+    auto* agent = o->AddComponent<NavAgent>();
+    EXPECT_TRUE(Log::Contains(
+        LogLevel::Error,
+        "Collider on \"Crate\" needs the physics service, which this world runs without"));
+    EXPECT_TRUE(Log::Contains(
+        LogLevel::Error,
+        "RigidBody on \"Crate\" needs the physics service, which this world runs without"));
+    EXPECT_TRUE(Log::Contains(
+        LogLevel::Error,
+        "NavAgent on \"Crate\" needs the navigation service, which this world runs without"));
+    // What needed the service was abandoned; the component still works as data.
+    EXPECT_EQ(body->Velocity(), Vec3{});
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    o->SetActive(false); // and leaving it asks nothing of the missing systems
+}
+
+TEST_F(BareWorld, ServicesSetByHandAreWhatComponentsReach) {
+    Store store(std::string(Store::kMemory));
+    Services services;
+    services.store = &store;
+    world.SetServices(services);
+    world.CreateObject("Boot")->AddComponent<FirstRunDefaults>();
+    EXPECT_EQ(store.GetInt(FirstRunDefaults::kSoundKey), 1);
+    EXPECT_EQ(store.GetInt(FirstRunDefaults::kMusicKey), 1);
+    EXPECT_TRUE(Log::Captured().empty());
+}
+
+TEST_F(BareWorld, NamedValuesNeedTheirBankInTheLoadContext) {
+    DataErrors errors;
+    LoadContext ctx("f", errors);
+    const AudioClip* clip = nullptr;
+    EXPECT_FALSE(FieldTraits<const AudioClip*>::Load(clip, "clip:door", ctx));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].reason, "no sound list is loaded to find clips in");
+}
+
+TEST(TimeWithoutClock, ReadingTimeThrowsNamingTheCall) {
+    try {
+        Time::DeltaTime();
+        FAIL() << "no clock is bound";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Time::DeltaTime: no clock is bound (no engine runs)");
+    }
+    Clock clock;
+    clock.SetTimeScale(0.5f);
+    Time::Bind(&clock);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.5f);
+    Time::Unbind(&clock);
+}
+
+} // namespace
+} // namespace sneak::test
