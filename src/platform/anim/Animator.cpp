@@ -2,9 +2,9 @@
 
 #include "platform/anim/AnimatorSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/CallbackList.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/object/World.hpp"
-#include "platform/reflect/CallbackList.hpp"
 
 #include <algorithm>
 #include <cmath>

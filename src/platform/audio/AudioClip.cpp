@@ -1,9 +1,9 @@
 #include "platform/audio/AudioClip.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
-#include "platform/anim/DataRecord.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/object/Services.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -51,7 +51,7 @@ RoutineId Component::StartRoutine(Routine routine) {
         Log::Error("routine not started: \"" + object_->Path() + "\" is inactive");
         return 0;
     }
-    return GetWorld().GetScheduler().Start(std::move(routine), this);
+    return GetWorld().GetScheduler().Start(std::move(routine), {this, GetHandle()});
 }
 
 void Component::StopRoutine(RoutineId id) {
@@ -75,13 +75,14 @@ static const OpInfo* FindNoArgOp(const Component& c, std::string_view operation)
 }
 
 void Component::Invoke(std::string_view operation, float delay) {
-    if (const OpInfo* op = FindNoArgOp(*this, operation))
-        GetWorld().GetScheduler().Invoke(this, op, delay, -1);
+    InvokeRepeating(operation, delay, -1);
 }
 
 void Component::InvokeRepeating(std::string_view operation, float delay, float interval) {
     if (const OpInfo* op = FindNoArgOp(*this, operation))
-        GetWorld().GetScheduler().Invoke(this, op, delay, interval > 0 ? interval : -1);
+        GetWorld().GetScheduler().Invoke(
+            {this, GetHandle()}, op, [this, op] { op->Call(*this, Value{}); }, delay,
+            interval > 0 ? interval : -1);
 }
 
 void Component::CancelInvoke(std::string_view operation) {

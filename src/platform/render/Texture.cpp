@@ -1,7 +1,7 @@
 #include "platform/render/Texture.hpp"
 
-#include "platform/anim/DataRecord.hpp"
 #include "platform/object/Services.hpp"
+#include "platform/reflect/DataRecord.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
 namespace sneak {
