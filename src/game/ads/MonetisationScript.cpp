@@ -1,5 +1,6 @@
 #include "game/ads/MonetisationScript.hpp"
 
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/app/Engine.hpp"
@@ -75,11 +76,7 @@ void MonetisationScript::OnFirstFrame() {
 
 void MonetisationScript::Singleton() {
     GetWorld().MarkSurvive(&Object());
-    MonetisationScript* live = instancee.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instancee = this;
+    ClaimSingleton(instancee, this);
 }
 
 void MonetisationScript::ShowInterstitial() {

@@ -1,6 +1,7 @@
 #include "game/ai/EnemyController.hpp"
 
 #include "game/ai/DoorController.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/UIManager.hpp"
@@ -30,11 +31,7 @@ constexpr float kWatchVideoDelay = 6.0f;
 // --- set-up ------------------------------------------------------------------------
 
 void EnemyController::OnFirstFrame() {
-    if (instance && instance.Get() != this) {
-        GetWorld().Destroy(&Object());
-    } else {
-        instance = this;
-    }
+    ClaimSingleton(instance, this);
     Initialize();
 }
 

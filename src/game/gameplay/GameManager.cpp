@@ -3,6 +3,7 @@
 #include "game/ads/MonetisationScript.hpp"
 #include "game/ai/DoorController.hpp"
 #include "game/ai/EnemyController.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
@@ -30,10 +31,6 @@ UIManager* Screens(const char* operation) {
     UIManager* ui = UIManager::instance.Get();
     if (!ui) Log::Error(std::string("GameManager.") + operation + ": no live UIManager");
     return ui;
-}
-
-void SetActiveIfSet(const Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) o->SetActive(active);
 }
 
 void SetTextIfSet(const Ref<Text>& label, std::string text) {
@@ -103,11 +100,7 @@ void GameManager::OnFrame() {
 // --- level controller -------------------------------------------------------------------
 
 void GameManager::Singleton() {
-    GameManager* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
 }
 
 void GameManager::Initialized() {

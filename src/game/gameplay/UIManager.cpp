@@ -2,6 +2,7 @@
 
 #include "game/ads/MonetisationScript.hpp"
 #include "game/core/AsyncSceneLoad.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
@@ -17,10 +18,6 @@ namespace sneak::game {
 namespace {
 
 constexpr int kLastLevel = kPrankLevelCount - 1;
-
-void SetActiveIfSet(const Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) o->SetActive(active);
-}
 
 void RequestInterstitial(const char* operation) {
     if (MonetisationScript* ads = MonetisationScript::instancee.Get())
@@ -48,11 +45,7 @@ void EndMusic(Ref<AudioSource> GameManager::*jingle, const char* operation) {
 } // namespace
 
 void UIManager::OnFirstFrame() {
-    UIManager* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
 }
 
 void UIManager::LevelComplete() {
