@@ -9,6 +9,7 @@
 #include "platform/time/Scheduler.hpp"
 #include "platform/time/Time.hpp"
 #include "platform/widgets/FirstRunDefaults.hpp"
+#include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,24 @@ TEST_F(BareWorld, NamedValuesNeedTheirBankInTheLoadContext) {
     EXPECT_FALSE(FieldTraits<const AudioClip*>::Load(clip, "clip:door", ctx));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].reason, "no sound list is loaded to find clips in");
+}
+
+TEST(EngineServices, TheEngineFillsEveryServiceWithItsOwnSystems) {
+    TestEngine engine;
+    const Services& s = engine->GetWorld().GetServices();
+    EXPECT_EQ(s.physics, &engine->Physics());
+    EXPECT_EQ(s.navigation, &engine->Navigation());
+    EXPECT_EQ(s.audio, &engine->Audio());
+    EXPECT_EQ(s.animators, &engine->Animators());
+    EXPECT_EQ(s.cameras, &engine->Cameras());
+    EXPECT_EQ(s.textures, &engine->Textures());
+    EXPECT_EQ(s.input, &engine->GetInput());
+    EXPECT_EQ(s.application, &engine->GetApplication());
+    EXPECT_EQ(s.store, &engine->GetStore());
+    EXPECT_EQ(s.scenes, &engine->Scenes());
+    EXPECT_EQ(s.clock, &engine->GetClock());
+    EXPECT_EQ(s.Get<PhysicsWorld>(), s.physics);
+    EXPECT_EQ(Services::NameOf<NavigationSystem>(), "navigation");
 }
 
 TEST(TimeWithoutClock, ReadingTimeThrowsNamingTheCall) {
