@@ -14,8 +14,6 @@
 namespace sneak::game {
 
 namespace {
-constexpr size_t kRetiringFlag = 2;
-constexpr float kRetiredLifetime = 6.0f;
 
 SceneObject* HubPlayer() {
     GameManager1* hub = GameManager1::Instance();
@@ -68,28 +66,6 @@ void EnemyController2::Reflect(TypeBuilder<EnemyController2>& t) {
         .Field("laughing_AudioSource", &EnemyController2::laughing_AudioSource)
         .Field("OnFail", &EnemyController2::OnFail)
         .Field("isgameover", &EnemyController2::isgameover);
-}
-
-void EnemyHealthDamage::OnFirstFrame() {
-    Damage.assign(3, false);
-}
-
-void EnemyHealthDamage::OnFrame() {
-    if (Damage.size() <= kRetiringFlag || !Damage[kRetiringFlag] || isDead) return;
-    isDead = true;
-    if (NavAgent* agent = GetComponent<NavAgent>()) agent->SetEnabled(false);
-    GetWorld().Destroy(&Object(), kRetiredLifetime);
-}
-
-void EnemyHealthDamage::SetDamage(int index) {
-    if (index >= 0 && size_t(index) < Damage.size())
-        Damage[size_t(index)] = true;
-    else
-        Log::Error("EnemyHealthDamage.SetDamage: no damage flag " + std::to_string(index));
-}
-
-void EnemyHealthDamage::Reflect(TypeBuilder<EnemyHealthDamage>& t) {
-    t.Field("isDead", &EnemyHealthDamage::isDead).Op("SetDamage", &EnemyHealthDamage::SetDamage);
 }
 
 } // namespace sneak::game

@@ -114,14 +114,4 @@ void CameraFocus::Reflect(TypeBuilder<CameraFocus>& t) {
         .Op("FocusEnd", &CameraFocus::FocusEnd);
 }
 
-void CameraPos::CamerSett() {
-    SceneObject* marker = cameraPos.Get();
-    SceneObject* cam = mainCam.Get();
-    if (!marker || !cam) {
-        Log::Error("CameraPos.CamerSett: cameraPos or mainCam is not set");
-        return;
-    }
-    cam->SetPositionAndRotation(marker->Position(), marker->Rotation());
-}
-
 } // namespace sneak::game

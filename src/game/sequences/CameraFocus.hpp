@@ -46,19 +46,4 @@ private:
     void EndShot(); // the end callbacks and the controls, shared by both ends
 };
 
-// Puts a camera transform at a marker.
-class CameraPos : public Component {
-public:
-    Ref<SceneObject> cameraPos;
-    Ref<SceneObject> mainCam;
-
-    void CamerSett();
-
-    static void Reflect(TypeBuilder<CameraPos>& t) {
-        t.Field("cameraPos", &CameraPos::cameraPos)
-            .Field("mainCam", &CameraPos::mainCam)
-            .Op("CamerSett", &CameraPos::CamerSett);
-    }
-};
-
 } // namespace sneak::game

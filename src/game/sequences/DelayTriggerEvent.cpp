@@ -44,13 +44,4 @@ void DelayTriggerEvent::Reflect(TypeBuilder<DelayTriggerEvent>& t) {
         .Op("TriggerEvent", &DelayTriggerEvent::TriggerEvent);
 }
 
-void EventTriggersDelay::OnEnable() {
-    StartRoutine(OnEnableDelayNumerator());
-}
-
-Routine EventTriggersDelay::OnEnableDelayNumerator() {
-    co_await Seconds(EnableDelay);
-    OnEnableEvent.Invoke();
-}
-
 } // namespace sneak::game
