@@ -37,6 +37,7 @@
 #include "game/sequences/GenerateColliders.hpp"
 #include "game/sequences/LookAtTrigger.hpp"
 #include "game/sequences/MakeChildEvent.hpp"
+#include "game/sequences/SequenceChecks.hpp"
 #include "game/sequences/Strings.hpp"
 #include "game/sequences/TimelineController.hpp"
 #include "game/sequences/TimelineEvents.hpp"
@@ -61,6 +62,7 @@ void RegisterAllTypes() {
     r.Register<MonetisationScript>("MonetisationScript");
     RegisterAdScenarioCommands();
     AddNavPointCheck();
+    AddSequenceChecks();
     r.Register<PerfomTasks>("PerfomTasks");
     r.Register<CutSceneTask>("CutSceneTask");
     r.Register<AddComponents>("AddComponents");
