@@ -11,8 +11,7 @@
 namespace sneak::game {
 
 void ActivityManager::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
-    JoinInitChain(this, InitFromGameManager);
+    ManagerCreated(this, _Instance, InitFromGameManager);
 }
 
 void ActivityManager::OnFirstFrame() {

@@ -15,16 +15,11 @@ constexpr float kFarDetailDistance = 35;
 } // namespace
 
 CameraManager* CameraManager::Instance() {
-    if (CameraManager* live = _Instance.Get()) return live;
-    if (!Engine::Exists()) return nullptr;
-    CameraManager* found = Engine::Get().GetWorld().FindComponent<CameraManager>();
-    _Instance = found;
-    return found;
+    return LiveOrFound(_Instance);
 }
 
 void CameraManager::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
-    JoinInitChain(this, InitFromGameManager);
+    ManagerCreated(this, _Instance, InitFromGameManager);
 }
 
 void CameraManager::OnEnable() {

@@ -9,16 +9,11 @@
 namespace sneak::game {
 
 Fading* Fading::Instance() {
-    if (Fading* live = _Instance.Get()) return live;
-    if (!Engine::Exists()) return nullptr;
-    Fading* found = Engine::Get().GetWorld().FindComponent<Fading>();
-    _Instance = found;
-    return found;
+    return LiveOrFound(_Instance);
 }
 
 void Fading::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
-    JoinInitChain(this, InitFromGameManager);
+    ManagerCreated(this, _Instance, InitFromGameManager);
 }
 
 void Fading::OnFirstFrame() {

@@ -6,11 +6,7 @@
 namespace sneak::game {
 
 GameManager1* GameManager1::Instance() {
-    if (GameManager1* live = _Instance.Get()) return live;
-    if (!Engine::Exists()) return nullptr;
-    GameManager1* found = Engine::Get().GetWorld().FindComponent<GameManager1>();
-    _Instance = found;
-    return found;
+    return LiveOrFound(_Instance);
 }
 
 void GameManager1::OnCreate() {

@@ -20,8 +20,7 @@ void BindSkip(sneak::Button& button, std::function<void()> skip) {
 }
 
 void TimelineManager::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
-    JoinInitChain(this, InitFromGameManager);
+    ManagerCreated(this, _Instance, InitFromGameManager);
 }
 
 void TimelineManager::OnFirstFrame() {

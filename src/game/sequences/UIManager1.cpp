@@ -56,16 +56,11 @@ std::vector<Unit> SixteenBitUnits(const std::string& s) {
 } // namespace
 
 UIManager1* UIManager1::Instance() {
-    if (UIManager1* live = _Instance.Get()) return live;
-    if (!Engine::Exists()) return nullptr;
-    UIManager1* found = Engine::Get().GetWorld().FindComponent<UIManager1>();
-    _Instance = found;
-    return found;
+    return LiveOrFound(_Instance);
 }
 
 void UIManager1::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
-    JoinInitChain(this, InitFromGameManager);
+    ManagerCreated(this, _Instance, InitFromGameManager);
 }
 
 void UIManager1::OnEnable() {
