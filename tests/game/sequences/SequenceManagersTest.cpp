@@ -1,7 +1,10 @@
 #include "game/sequences/ActivityManager.hpp"
 #include "game/sequences/Fading.hpp"
+#include "game/sequences/GameManager1.hpp"
+#include "game/sequences/UIManager1.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/Text.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,23 @@ TEST(ActivityManager, ASelectedObjectWithoutAnActivityIsAnErrorLine) {
     // Completing "the current activity" then has nothing to complete, and says so.
     game::ActivityManager::Instance()->CurrentActivityComplete();
     EXPECT_TRUE(LoggedError("CurrentActivityComplete: no current activity"));
+}
+
+TEST(UIManager1, WithoutTheSwitchItPreparesOnItsOwnFirstFrame) {
+    TestEngine engine;
+    engine->GetStore().SetInt("Activity", 1);
+    ASSERT_TRUE(engine
+                    .LoadText(R"({ "objects": [
+        { "name": "GameManager1", "components": [ { "type": "GameManager1" } ] },
+        { "name": "UIManager1", "components": [ { "type": "UIManager1",
+            "InitFromGameManager": false, "LevelObjectives": ["zero", "one"],
+            "LevelObjectiveText": "@UIManager1/Objective:Text" } ],
+          "children": [ { "name": "Objective", "components": [ { "type": "Text" } ] } ] } ] })")
+                    .empty());
+    engine.Frames(1);
+    EXPECT_TRUE(game::GameManager1::Instance()->m_InitAllBehavior.Empty());
+    EXPECT_EQ(engine.Find("UIManager1/Objective")->GetComponent<Text>()->GetText(), "one");
+    EXPECT_EQ(game::UIManager1::Instance()->CurrentLevel, 1);
 }
 
 class FadeTest : public ::testing::Test {
