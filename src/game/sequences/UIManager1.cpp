@@ -30,9 +30,10 @@ void RequestInterstitial(const char* operation) {
                    ": no live MonetisationScript; no interstitial");
 }
 
-// The text's code points, each with the number of 16-bit units it takes.
+// One 16-bit text unit of a sentence, as the bytes it adds to the label: a character
+// beyond the 16-bit plane is two units, and shows whole on its second.
 struct Unit {
-    std::string bytes; // the whole code point, on its last unit; empty on the first of two
+    std::string bytes;
 };
 
 std::vector<Unit> SixteenBitUnits(const std::string& s) {
