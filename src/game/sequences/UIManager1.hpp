@@ -72,8 +72,6 @@ public:
     void tip();
     void tipOff();
 
-    bool IsFocus() const { return isFocus; }
-
     static void Reflect(TypeBuilder<UIManager1>& t);
 
 private:
