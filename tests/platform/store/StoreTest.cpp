@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,8 +18,9 @@ protected:
     void SetUp() override {
         Log::SetConsole(false);
         Log::ClearCaptured();
+        // The pid keeps test runs of other checkouts on this machine apart.
         dir = fs::temp_directory_path() /
-              ("sneak_store_" +
+              ("sneak_store_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
