@@ -1,20 +1,23 @@
 #include "platform/time/Time.hpp"
 
+#include "platform/log/Log.hpp"
 #include "platform/time/Clock.hpp"
 
-#include <stdexcept>
 #include <string>
 
 namespace sneak::Time {
 
 namespace {
 Clock* g_clock = nullptr;
+// What time reads as with no clock bound: a stopped clock at 0.
+Clock g_stopped;
 
+// Like a missing service: an error naming the call, and the call goes nowhere.
 Clock& Bound(const char* call) {
-    if (!g_clock)
-        throw std::logic_error(std::string("Time::") + call +
-                               ": no clock is bound (no engine runs)");
-    return *g_clock;
+    if (g_clock) return *g_clock;
+    Log::Error(std::string("Time::") + call + ": no clock is bound (no engine runs)");
+    g_stopped = Clock{};
+    return g_stopped;
 }
 } // namespace
 

@@ -9,7 +9,7 @@ class Clock;
 namespace Time {
 
 // The running game's clock, for components. Its owner binds it (the engine does);
-// reading with none bound throws std::logic_error naming the call.
+// with none bound, a call logs an error naming it and reads a stopped clock at 0.
 void Bind(Clock* clock);
 void Unbind(const Clock* clock); // only if it is still the bound one
 

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace sneak::test {
 namespace {
 
@@ -89,13 +87,16 @@ TEST(EngineServices, TheEngineFillsEveryServiceWithItsOwnSystems) {
     EXPECT_EQ(Services::NameOf<NavigationSystem>(), "navigation");
 }
 
-TEST(TimeWithoutClock, ReadingTimeThrowsNamingTheCall) {
-    try {
-        Time::DeltaTime();
-        FAIL() << "no clock is bound";
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "Time::DeltaTime: no clock is bound (no engine runs)");
-    }
+TEST(TimeWithoutClock, ACallLogsAnErrorNamingItAndReadsAStoppedClock) {
+    Log::SetConsole(false);
+    Log::ClearCaptured();
+    Time::SetTimeScale(3);
+    EXPECT_EQ(Time::DeltaTime(), 0.0f);
+    EXPECT_EQ(Time::TimeScale(), 1.0f) << "the scale set with no clock went nowhere";
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Error, "Time::DeltaTime: no clock is bound (no engine runs)"));
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Error, "Time::SetTimeScale: no clock is bound (no engine runs)"));
     Clock clock;
     clock.SetTimeScale(0.5f);
     Time::Bind(&clock);
