@@ -1,6 +1,10 @@
 #include "game/GameTypes.hpp"
 
+#include "game/ads/AdsInitializer.hpp"
+#include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/MonetisationScript.hpp"
+#include "game/ads/RewardedAdsButton.hpp"
+#include "game/ads/watchVideoManager.hpp"
 #include "game/ai/DoorController.hpp"
 #include "game/ai/DoorController2.hpp"
 #include "game/ai/DoorRotate.hpp"
@@ -30,6 +34,11 @@ void RegisterAllTypes() {
     r.Register<GameManager>("GameManager");
     r.Register<UIManager>("UIManager");
     r.Register<MonetisationScript>("MonetisationScript");
+    r.Register<AdsInitializer>("AdsInitializer");
+    r.Register<InterstitialAdExample>("InterstitialAdExample");
+    r.Register<RewardedAdsButton>("RewardedAdsButton");
+    r.Register<watchVideoManager>("watchVideoManager");
+    r.Register<WinLoseAd>("WinLoseAd");
     RegisterAdScenarioCommands();
     AddNavPointCheck();
     r.Register<PerfomTasks>("PerfomTasks");
