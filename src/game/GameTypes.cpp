@@ -10,7 +10,14 @@
 #include "game/ai/DoorRotate.hpp"
 #include "game/ai/EnemyController.hpp"
 #include "game/ai/NavPointCheck.hpp"
+#include "game/frontend/LevelSelection.hpp"
+#include "game/frontend/MainMenuManeger.hpp"
+#include "game/frontend/MenuSceneLink.hpp"
+#include "game/frontend/SharedContentHandler.hpp"
+#include "game/frontend/SoundManager.hpp"
 #include "game/frontend/SplashManager.hpp"
+#include "game/frontend/ZombieLevelPicker.hpp"
+#include "game/frontend/level.hpp"
 #include "game/gameplay/AddComponents.hpp"
 #include "game/gameplay/AutoDestroy.hpp"
 #include "game/gameplay/CutSceneTask.hpp"
@@ -21,6 +28,8 @@
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/PlayerHandler2.hpp"
 #include "game/gameplay/UIManager.hpp"
+#include "game/zombie/ZombieChaser.hpp"
+#include "game/zombie/ZombieManager.hpp"
 #include "platform/PlatformTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -30,6 +39,16 @@ void RegisterAllTypes() {
     RegisterPlatformTypes();
     Registry& r = Registry::Get();
     r.Register<SplashManager>("SplashManager");
+    r.Register<SharedContentHandler>("SharedContentHandler");
+    r.Register<MainMenuManeger>("MainMenuManeger");
+    r.Register<LevelSelection>("LevelSelection");
+    r.Register<level>("level");
+    r.Register<SoundManager>("SoundManager");
+    r.Register<ZombieLevelPicker>("ZombieLevelPicker");
+    r.Register<MenuSceneLink>("MenuSceneLink");
+    r.Register<ZombieManager>("ZombieManager");
+    r.Register<ZombieChaser>("ZombieChaser");
+    r.Register<ZombieGoal>("ZombieGoal");
     r.Register<LevelHandler>("LevelHandler");
     r.Register<GameManager>("GameManager");
     r.Register<UIManager>("UIManager");
