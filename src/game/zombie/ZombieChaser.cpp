@@ -20,7 +20,10 @@ void ZombieChaser::OnFrame() {
     SceneObject* player = target.Get();
     if (caught_ || !player || !player->ActiveInHierarchy()) return;
     const Vec3 to = player->Position() - Object().Position();
-    if (Vec3{to.x, 0, to.z}.Length() <= reach) {
+    const float distance = Vec3{to.x, 0, to.z}.Length();
+    if (!chasing_ && distance > sightRange) return;
+    chasing_ = true;
+    if (distance <= reach) {
         caught_ = true;
         if (NavAgent* agent = GetComponent<NavAgent>()) agent->SetStopped(true);
         if (ZombieManager* zm = Mode("ZombieChaser")) zm->GameLose();
