@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         ->check([](const std::string& text) {
             ads::Settings s;
             std::string error;
-            return ads::ParseSettings(text, s, error) ? std::string() : "--ads: " + error;
+            return ads::ParseSettings(text, s, error) ? std::string() : error;
         });
 
     auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");

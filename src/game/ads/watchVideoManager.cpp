@@ -41,13 +41,24 @@ void watchVideoManager::cancel() {
 }
 
 void watchVideoManager::OrvidVideoFailToLoad() {
-    noAdAvialbel->SetActive(true);
+    SceneObject* notice = noAdAvialbel.Get();
+    if (!notice) {
+        Log::Error("watchVideoManager.OrvidVideoFailToLoad: noAdAvialbel is not set");
+        return;
+    }
+    notice->SetActive(true);
     Invoke("failed", 1.0f);
 }
 
 void watchVideoManager::failed() {
-    noAdAvialbel->SetActive(false);
-    failedPanel->SetActive(true);
+    SceneObject* notice = noAdAvialbel.Get();
+    SceneObject* panel = failedPanel.Get();
+    if (!notice || !panel) {
+        Log::Error("watchVideoManager.failed: noAdAvialbel or failedPanel is not set");
+        return;
+    }
+    notice->SetActive(false);
+    panel->SetActive(true);
 }
 
 void watchVideoManager::RetryAgainAfterWatchedVideo() {
