@@ -35,6 +35,22 @@ void Ask(AdsWorker& worker, double due, Decide decide, Handler handler) {
                 });
 }
 
+// The outcome of a show: a failure when nothing was ready, else the viewer's (or, with
+// none, the settings'), handed to the frame thread through the worker.
+void Present(AdsWorker& worker, const Settings& settings, const double& now, AdViewer* viewer,
+             AdKind kind, bool ready, std::function<void(Outcome)> handler) {
+    if (ready && viewer) {
+        viewer->Present(kind, [&worker, &now, handler = std::move(handler)](Outcome o) mutable {
+            Ask(
+                worker, now, [o] { return o; }, std::move(handler));
+        });
+        return;
+    }
+    const Outcome outcome = ready ? settings.outcome : Outcome::Failed;
+    Ask(
+        worker, now, [outcome] { return outcome; }, std::move(handler));
+}
+
 template <class T>
 void Prune(std::vector<std::weak_ptr<T>>& list) {
     std::erase_if(list, [](const std::weak_ptr<T>& w) { return w.expired(); });
@@ -155,15 +171,13 @@ void InterstitialAd::Show() {
     std::weak_ptr<InterstitialAd> weak = weak_from_this();
     const bool ready = IsLoaded();
     loaded_ = false;
-    const Outcome outcome = sdk_.settings_.outcome;
-    Ask(
-        sdk_.worker_, sdk_.now_, [ready, outcome] { return ready && outcome != Outcome::Failed; },
-        [weak](bool shown) {
-            auto a = weak.lock();
-            if (!a || a->destroyed_) return;
-            auto& handler = shown ? a->onClosed : a->onFailedToShow;
-            if (handler) handler();
-        });
+    Present(sdk_.worker_, sdk_.settings_, sdk_.now_, sdk_.viewer_, AdKind::Interstitial, ready,
+            [weak](Outcome o) {
+                auto a = weak.lock();
+                if (!a || a->destroyed_) return;
+                auto& handler = o != Outcome::Failed ? a->onClosed : a->onFailedToShow;
+                if (handler) handler();
+            });
 }
 
 void InterstitialAd::Destroy() {
@@ -179,23 +193,21 @@ void RewardedAd::Show() {
     std::weak_ptr<RewardedAd> weak = weak_from_this();
     const bool ready = IsLoaded();
     loaded_ = false;
-    const Outcome outcome = sdk_.settings_.outcome;
-    Ask(
-        sdk_.worker_, sdk_.now_, [ready, outcome] { return ready ? outcome : Outcome::Failed; },
-        [weak](Outcome o) {
-            auto a = weak.lock();
-            if (!a) return;
-            if (o == Outcome::Failed) {
-                if (a->onFailedToShow) a->onFailedToShow();
-                return;
-            }
-            if (o == Outcome::Completed && a->onUserEarnedReward) {
-                a->onUserEarnedReward(Reward{});
-                // The handler may have dropped the last owner of this ad.
-                if (weak.expired()) return;
-            }
-            if (a->onClosed) a->onClosed();
-        });
+    Present(sdk_.worker_, sdk_.settings_, sdk_.now_, sdk_.viewer_, AdKind::Rewarded, ready,
+            [weak](Outcome o) {
+                auto a = weak.lock();
+                if (!a) return;
+                if (o == Outcome::Failed) {
+                    if (a->onFailedToShow) a->onFailedToShow();
+                    return;
+                }
+                if (o == Outcome::Completed && a->onUserEarnedReward) {
+                    a->onUserEarnedReward(Reward{});
+                    // The handler may have dropped the last owner of this ad.
+                    if (weak.expired()) return;
+                }
+                if (a->onClosed) a->onClosed();
+            });
 }
 
 // --- second network ------------------------------------------------------------------
@@ -292,23 +304,22 @@ void FallbackNetwork::Show(const std::string& unit, ShowListener listener) {
     else if (IsReady(unit))
         ready = true;
     if (ready) units_[unit].loaded = false;
-    const Outcome outcome = settings_.outcome;
-    Ask(
-        worker_, now_, [ready, outcome] { return ready ? outcome : Outcome::Failed; },
-        [unit, error, ready, listener = std::move(listener)](Outcome o) {
-            if (o == Outcome::Failed) {
-                if (listener.onFailure)
-                    listener.onFailure(unit, ready ? ShowError::VideoPlayerError : error,
-                                       ready ? "the video could not be played"
-                                             : "the ad unit has no ad to show");
-                return;
-            }
-            if (listener.onStart) listener.onStart(unit);
-            const ShowState state = o == Outcome::Completed ? ShowState::Completed
-                                    : o == Outcome::Skipped ? ShowState::Skipped
-                                                            : ShowState::Unknown;
-            if (listener.onComplete) listener.onComplete(unit, state);
-        });
+    const AdKind kind = ready ? *KindOf(unit) : AdKind::Interstitial;
+    Present(worker_, settings_, now_, viewer_, kind, ready,
+            [unit, error, ready, listener = std::move(listener)](Outcome o) {
+                if (o == Outcome::Failed) {
+                    if (listener.onFailure)
+                        listener.onFailure(unit, ready ? ShowError::VideoPlayerError : error,
+                                           ready ? "the video could not be played"
+                                                 : "the ad unit has no ad to show");
+                    return;
+                }
+                if (listener.onStart) listener.onStart(unit);
+                const ShowState state = o == Outcome::Completed ? ShowState::Completed
+                                        : o == Outcome::Skipped ? ShowState::Skipped
+                                                                : ShowState::Unknown;
+                if (listener.onComplete) listener.onComplete(unit, state);
+            });
 }
 
 void FallbackNetwork::SetReady(AdKind kind, bool ready) {

@@ -45,6 +45,15 @@ bool ParseOutcome(std::string_view word, Outcome& out);
 
 class MobileAds;
 
+// Who watches a full-screen ad. Headless runs have none and the settings' outcome
+// decides; the desktop shows an overlay and reports how the player ended it.
+class AdViewer {
+public:
+    virtual ~AdViewer() = default;
+    // Frame thread: shows an ad of `kind`; `done` is called once, on the frame thread.
+    virtual void Present(AdKind kind, std::function<void(Outcome)> done) = 0;
+};
+
 // --- the mobile ads SDK ------------------------------------------------------------------
 
 struct AdRequest {}; // no options are used
@@ -69,6 +78,15 @@ public:
 
 private:
     friend class MobileAds;
+
+    // Who watches a full-screen ad. Headless runs have none and the settings' outcome
+    // decides; the desktop shows an overlay and reports how the player ended it.
+    class AdViewer {
+    public:
+        virtual ~AdViewer() = default;
+        // Frame thread: shows an ad of `kind`; `done` is called once, on the frame thread.
+        virtual void Present(AdKind kind, std::function<void(Outcome)> done) = 0;
+    };
     InterstitialAd(MobileAds& sdk, std::string unit) : sdk_(sdk), unit_(std::move(unit)) {}
     MobileAds& sdk_;
     std::string unit_;
@@ -90,6 +108,15 @@ public:
 
 private:
     friend class MobileAds;
+
+    // Who watches a full-screen ad. Headless runs have none and the settings' outcome
+    // decides; the desktop shows an overlay and reports how the player ended it.
+    class AdViewer {
+    public:
+        virtual ~AdViewer() = default;
+        // Frame thread: shows an ad of `kind`; `done` is called once, on the frame thread.
+        virtual void Present(AdKind kind, std::function<void(Outcome)> done) = 0;
+    };
     RewardedAd(MobileAds& sdk, std::string unit) : sdk_(sdk), unit_(std::move(unit)) {}
     MobileAds& sdk_;
     std::string unit_;
@@ -100,8 +127,9 @@ private:
 // a slash and ten digits; any other identifier fails to load.
 class MobileAds {
 public:
-    MobileAds(AdsWorker& worker, const Settings& settings, const double& now)
-        : worker_(worker), settings_(settings), now_(now) {}
+    MobileAds(AdsWorker& worker, const Settings& settings, const double& now,
+              AdViewer* const& viewer)
+        : worker_(worker), settings_(settings), now_(now), viewer_(viewer) {}
 
     void Initialize(std::function<void()> onComplete);
     bool IsInitialized() const { return initialized_; }
@@ -120,6 +148,7 @@ private:
     AdsWorker& worker_;
     const Settings& settings_;
     const double& now_;
+    AdViewer* const& viewer_;
     bool initialized_ = false;
     std::vector<std::weak_ptr<InterstitialAd>> interstitials_;
     std::vector<std::weak_ptr<RewardedAd>> rewardeds_;
@@ -154,8 +183,9 @@ struct ShowListener {
 // Ad units are loaded and shown by name; the network knows each unit's kind.
 class FallbackNetwork {
 public:
-    FallbackNetwork(AdsWorker& worker, const Settings& settings, const double& now)
-        : worker_(worker), settings_(settings), now_(now) {}
+    FallbackNetwork(AdsWorker& worker, const Settings& settings, const double& now,
+                    AdViewer* const& viewer)
+        : worker_(worker), settings_(settings), now_(now), viewer_(viewer) {}
 
     void DeclareUnit(std::string unit, AdKind kind) { kinds_[std::move(unit)] = kind; }
     // An application identifier is letters and digits, 1 to 64 of them.
@@ -180,6 +210,7 @@ private:
     AdsWorker& worker_;
     const Settings& settings_;
     const double& now_;
+    AdViewer* const& viewer_;
     bool initialized_ = false;
     bool testMode_ = true;
     std::map<std::string, AdKind, std::less<>> kinds_;
@@ -217,6 +248,12 @@ public:
     double Now() const { return now_; }
     size_t Pending() const { return worker_.Pending(); }
 
+    // The desktop's overlay; null gives the settings' outcome back (headless).
+    void SetViewer(std::unique_ptr<AdViewer> viewer) {
+        viewerOwner_ = std::move(viewer);
+        viewer_ = viewerOwner_.get();
+    }
+
     // Scripts: `kind` served by `fill` from now on, and the live ads follow at once.
     void SetFill(AdKind kind, Fill fill);
 
@@ -225,8 +262,10 @@ private:
     Settings settings_;
     double now_ = 0;
     AdsWorker worker_;
-    MobileAds primary_{worker_, settings_, now_};
-    FallbackNetwork fallback_{worker_, settings_, now_};
+    std::unique_ptr<AdViewer> viewerOwner_;
+    AdViewer* viewer_ = nullptr;
+    MobileAds primary_{worker_, settings_, now_, viewer_};
+    FallbackNetwork fallback_{worker_, settings_, now_, viewer_};
 };
 
 } // namespace sneak::ads

@@ -212,3 +212,41 @@ TEST(AdsSettingsTest, ParsesTheCommandLineForm) {
 
 } // namespace
 } // namespace sneak::ads
+
+namespace sneak::ads {
+namespace {
+
+// A viewer (the desktop's overlay) decides how an ad ends; nothing is answered before
+// it says so, and an ad that was not ready never reaches it.
+TEST_F(AdsNetworksTest, ViewerDecidesTheOutcome) {
+    struct Viewer : AdViewer {
+        std::vector<std::pair<AdKind, std::function<void(Outcome)>>> shown;
+        void Present(AdKind kind, std::function<void(Outcome)> done) override {
+            shown.emplace_back(kind, std::move(done));
+        }
+    };
+    auto owned = std::make_unique<Viewer>();
+    Viewer& viewer = *owned;
+    system.SetViewer(std::move(owned));
+    system.GetSettings().outcome = Outcome::Completed;
+    std::string events;
+    auto ad = system.Primary().CreateRewarded("pub-0000000000000000/1000000002");
+    ad->onUserEarnedReward = [&](const Reward&) { events += "reward "; };
+    ad->onClosed = [&] { events += "closed "; };
+    ad->onFailedToShow = [&] { events += "failed "; };
+    ad->Load({});
+    system.Pump();
+    ad->Show();
+    ad->Show(); // nothing loaded any more: fails without the viewer
+    system.Pump();
+    EXPECT_EQ(events, "failed ");
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    EXPECT_EQ(viewer.shown[0].first, AdKind::Rewarded);
+    viewer.shown[0].second(Outcome::Skipped);
+    EXPECT_EQ(events, "failed ");
+    system.Pump();
+    EXPECT_EQ(events, "failed closed ");
+}
+
+} // namespace
+} // namespace sneak::ads
