@@ -23,6 +23,16 @@ protected:
         system.Pump();
         ASSERT_TRUE(done);
     }
+    // A loaded primary rewarded ad that writes its events into `events`.
+    std::shared_ptr<RewardedAd> LoadedRewarded(std::string& events) {
+        auto ad = system.Primary().CreateRewarded("pub-0000000000000000/1000000002");
+        ad->onUserEarnedReward = [&](const Reward&) { events += "reward "; };
+        ad->onClosed = [&] { events += "closed "; };
+        ad->onFailedToShow = [&] { events += "failed "; };
+        ad->Load({});
+        system.Pump();
+        return ad;
+    }
     AdsSystem system;
 };
 
@@ -95,12 +105,7 @@ TEST_F(AdsNetworksTest, OutcomesOfAView) {
         SCOPED_TRACE(kOutcomeNames[size_t(c.outcome)]);
         system.GetSettings().outcome = c.outcome;
         std::string events;
-        auto ad = system.Primary().CreateRewarded("pub-0000000000000000/1000000002");
-        ad->onUserEarnedReward = [&](const Reward&) { events += "reward "; };
-        ad->onClosed = [&] { events += "closed "; };
-        ad->onFailedToShow = [&] { events += "failed "; };
-        ad->Load({});
-        system.Pump();
+        auto ad = LoadedRewarded(events);
         ad->Show();
         EXPECT_FALSE(ad->IsLoaded());
         EXPECT_EQ(events, "");
@@ -230,12 +235,7 @@ TEST_F(AdsNetworksTest, ViewerDecidesTheOutcome) {
     system.SetViewer(std::move(owned));
     system.GetSettings().outcome = Outcome::Completed;
     std::string events;
-    auto ad = system.Primary().CreateRewarded("pub-0000000000000000/1000000002");
-    ad->onUserEarnedReward = [&](const Reward&) { events += "reward "; };
-    ad->onClosed = [&] { events += "closed "; };
-    ad->onFailedToShow = [&] { events += "failed "; };
-    ad->Load({});
-    system.Pump();
+    auto ad = LoadedRewarded(events);
     ad->Show();
     ad->Show(); // nothing loaded any more: fails without the viewer
     system.Pump();
