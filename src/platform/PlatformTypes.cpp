@@ -1,15 +1,19 @@
 #include "platform/PlatformTypes.hpp"
 
 #include "platform/anim/Animator.hpp"
+#include "platform/anim/AnimatorCommands.hpp"
 #include "platform/anim/StateHook.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/audio/AudioCommands.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/camera/CameraBrain.hpp"
 #include "platform/camera/FreeLookCamera.hpp"
 #include "platform/camera/VirtualCamera.hpp"
 #include "platform/input/TouchCommands.hpp"
+#include "platform/nav/NavCommands.hpp"
 #include "platform/nav/NavTypes.hpp"
+#include "platform/physics/PhysicsCommands.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/render/Mesh.hpp"
@@ -43,6 +47,10 @@ void RegisterPlatformTypes() {
     r.Register<FirstRunDefaults>("FirstRunDefaults");
     RegisterTouchCommands();
     RegisterApplicationCommands();
+    RegisterAudioCommands();
+    RegisterAnimatorCommands();
+    RegisterNavCommands();
+    RegisterPhysicsCommands();
     r.Register<Mesh>("Mesh");
     r.AddObjectKey("mesh", "Mesh");
     RegisterPhysicsTypes();

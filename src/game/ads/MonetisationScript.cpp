@@ -8,8 +8,6 @@
 #include "platform/log/Log.hpp"
 #include "platform/time/Time.hpp"
 
-#include <optional>
-
 namespace sneak::game {
 
 namespace {
@@ -28,43 +26,33 @@ bool InPrankScene() {
     return index == Scenes::kGamePlayIndex || (index < 0 && GameManager::instance);
 }
 
-template <class E>
-std::optional<E> ParseName(const std::string& word) {
-    const auto& names = EnumNames<E>::names;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (word == names[i]) return E(i);
-    return std::nullopt;
-}
+using R = ScenarioRunner;
 
-bool AdsCommand(ScenarioRunner&, const ScenarioLine& line, std::string& error) {
+bool AdsCommand(R& runner, const ScenarioLine& line, std::string& error) {
     using Ads = MonetisationScript;
     const auto& w = line.words;
-    const char* usage = "usage: ads interstitial|rewarded primary|fallback|none | ads outcome "
-                        "completed|skipped|failed";
-    if (w.size() != 3) {
-        error = usage;
-        return false;
-    }
+    if (w.size() != 3) return runner.Usage(line, error);
     if (w[1] == "interstitial" || w[1] == "rewarded") {
-        auto network = ParseName<AdNetwork>(w[2]);
-        if (!network) {
-            error = "ads " + w[1] + ": unknown network \"" + w[2] + "\" (primary, fallback, none)";
+        AdNetwork network{};
+        if (!R::ParseEnum(w[2], network)) {
+            error = "ads " + w[1] + ": unknown network " + R::Quote(w[2]) + " (" +
+                    R::EnumList<AdNetwork>(", ") + ")";
             return false;
         }
-        (w[1] == "interstitial" ? Ads::settings.interstitial : Ads::settings.rewarded) = *network;
+        (w[1] == "interstitial" ? Ads::settings.interstitial : Ads::settings.rewarded) = network;
         return true;
     }
     if (w[1] == "outcome") {
-        auto outcome = ParseName<AdOutcome>(w[2]);
-        if (!outcome) {
-            error = "ads outcome: unknown outcome \"" + w[2] + "\" (completed, skipped, failed)";
+        AdOutcome outcome{};
+        if (!R::ParseEnum(w[2], outcome)) {
+            error = "ads outcome: unknown outcome " + R::Quote(w[2]) + " (" +
+                    R::EnumList<AdOutcome>(", ") + ")";
             return false;
         }
-        Ads::settings.outcome = *outcome;
+        Ads::settings.outcome = outcome;
         return true;
     }
-    error = usage;
-    return false;
+    return runner.Usage(line, error);
 }
 
 } // namespace
@@ -126,7 +114,13 @@ void MonetisationScript::Reflect(TypeBuilder<MonetisationScript>& t) {
 }
 
 void RegisterAdScenarioCommands() {
-    ScenarioRunner::RegisterCommand("ads", AdsCommand);
+    const std::string networks = R::EnumList<AdNetwork>();
+    R::RegisterCommand("ads",
+                       "ads interstitial " + networks + "  # which network can serve an ad\n" +
+                           "ads rewarded " + networks + "\nads outcome " +
+                           R::EnumList<AdOutcome>() +
+                           "  # what the viewer of a rewarded video does",
+                       AdsCommand);
 }
 
 } // namespace sneak::game
