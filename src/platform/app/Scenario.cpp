@@ -225,10 +225,11 @@ bool ScenarioRunner::RunFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot read the scenario");
     // Read at most one byte past the limit: an endless or huge file is refused, not read.
-    std::string text(size_t(kMaxScriptBytes) + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= kMaxScriptBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, size_t(in.gcount()));
     if (in.bad()) return fail("cannot read the scenario");
-    text.resize(size_t(in.gcount()));
     if (text.size() > kMaxScriptBytes)
         return fail("the scenario is larger than " + std::to_string(kMaxScriptBytes >> 20) +
                     " MiB, the most a script may be");
