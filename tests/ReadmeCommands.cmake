@@ -19,6 +19,7 @@ string(SUBSTRING "${rest}" 0 ${end} documented)
 if(NOT documented STREQUAL listed)
   file(WRITE ${OUT}/listed.txt "${listed}")
   file(WRITE ${OUT}/documented.txt "${documented}")
-  message(FATAL_ERROR "README.md's command list differs from sneakhouse run --list-commands; "
-                      "compare ${OUT}/documented.txt with ${OUT}/listed.txt")
+  message(FATAL_ERROR "README.md's command list differs from sneakhouse run --list-commands "
+                      "(compare ${OUT}/documented.txt with ${OUT}/listed.txt); put the "
+                      "command's output in README.md's block")
 endif()

@@ -63,7 +63,7 @@ public:
 
     // A line may step at most an hour of frames; larger counts are script mistakes.
     static constexpr int kMaxStepFrames = 60 * 60 * 60;
-    // A script file larger than this is refused unread.
+    // A script file larger than this is refused; no more than this of it is read.
     static constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
 
     explicit ScenarioRunner(Engine& engine) : engine_(engine) {}
