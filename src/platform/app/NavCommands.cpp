@@ -1,4 +1,4 @@
-#include "platform/nav/NavCommands.hpp"
+#include "platform/app/NavCommands.hpp"
 
 #include "platform/app/Scenario.hpp"
 #include "platform/nav/NavAgent.hpp"

@@ -1,4 +1,4 @@
-#include "platform/audio/AudioCommands.hpp"
+#include "platform/app/AudioCommands.hpp"
 
 #include "platform/app/Scenario.hpp"
 #include "platform/audio/AudioSource.hpp"

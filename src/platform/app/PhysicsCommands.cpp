@@ -1,4 +1,4 @@
-#include "platform/physics/PhysicsCommands.hpp"
+#include "platform/app/PhysicsCommands.hpp"
 
 #include "platform/app/Scenario.hpp"
 #include "platform/physics/RigidBody.hpp"

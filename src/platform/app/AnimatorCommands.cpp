@@ -1,4 +1,4 @@
-#include "platform/anim/AnimatorCommands.hpp"
+#include "platform/app/AnimatorCommands.hpp"
 
 #include "platform/anim/Animator.hpp"
 #include "platform/app/Scenario.hpp"
