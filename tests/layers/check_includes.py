@@ -19,7 +19,7 @@ LAYERS = {
     "object": 3,
     "scene": 4,
     "physics": 5, "nav": 5, "anim": 5, "audio": 5, "ui": 5, "camera": 5,
-    "timeline": 5, "input": 5, "render": 5, "widgets": 5,
+    "timeline": 5, "input": 5, "render": 5, "widgets": 5, "ads": 5,
     "app": 6,
 }
 TOP = 6  # files directly in src/platform (the type list) sit with app
@@ -27,12 +27,6 @@ ENGINE = "platform/app/Engine.hpp"
 # App headers a subsystem may name: the application facade is a service like the
 # others, and the scenario runner is where subsystems register their own commands.
 APP_HEADERS_FOR_SUBSYSTEMS = {"platform/app/Application.hpp", "platform/app/Scenario.hpp"}
-# Known faults being worked off elsewhere, as "FILE: INCLUDE". Delete an entry once its
-# include is gone; the check says so when one is stale.
-PENDING = {
-    # its commands move onto the runner's command table and stop reaching the engine
-    "platform/input/TouchCommands.cpp: platform/app/Engine.hpp",
-}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -49,7 +43,6 @@ def layer_of(rel):
 
 def check(src):
     faults = []
-    pending_seen = set()
     platform = src / "platform"
     for path in sorted(platform.rglob("*")):
         if path.suffix not in (".hpp", ".cpp", ".h"):
@@ -66,9 +59,6 @@ def check(src):
                 continue
             inc = m.group(1)
             where = f"{rel}:{no}"
-            if f"{rel}: {inc}" in PENDING:
-                pending_seen.add(f"{rel}: {inc}")
-                continue
             if inc.startswith(("game/", "client/")):
                 faults.append(f"{where}: the platform includes {inc}")
             elif inc == ENGINE and not in_app:
@@ -90,8 +80,6 @@ def check(src):
             m = INCLUDE.match(line)
             if m and m.group(1).startswith("client/"):
                 faults.append(f"{rel}:{no}: the game includes {m.group(1)}")
-    for stale in sorted(PENDING - pending_seen):
-        print(f"note: {stale} is fixed; delete its entry from PENDING")
     return faults
 
 
