@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,14 +9,19 @@ struct sqlite3_stmt;
 
 namespace sneak {
 
-// Integer values under string keys that survive restarts, kept in one SQLite file.
-// Every write is committed before the call returns. A file that is not a sound store
-// is moved aside (never deleted) and play goes on with a fresh one.
+// Integer values under string keys that survive restarts, kept in one SQLite file in
+// write-ahead-log mode with full synchronisation: every write is on disk before the
+// call returns. Only a regular file that SQLite reports as not a database or corrupt
+// is moved aside (never deleted, never over an earlier backup); anything else that
+// stops the store from opening is an error and leaves the path as it was.
 class Store {
 public:
     static constexpr std::string_view kMemory = ":memory:";
+    // How long a store held by another process is waited for, on open and per write.
+    static constexpr int kBusyTimeoutMs = 2000;
 
-    explicit Store(std::string path);
+    // Null, with the reason (naming the path) in `error`, when the store cannot be used.
+    static std::unique_ptr<Store> Open(std::string path, std::string& error);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -35,11 +41,14 @@ public:
     static std::string DefaultPath();
 
 private:
-    bool Open();
+    enum class Fault { None, Busy, Damaged, Other };
+
+    explicit Store(std::string path) : path_(std::move(path)) {}
+    Fault Connect(std::string& error);
+    Fault Setup(std::string& error);
     void Close();
-    bool Prepare();
-    bool Usable();
-    void MoveAside();
+    bool MoveAside(std::string& error);
+    void Report(std::string_view what, std::string_view key) const;
 
     std::string path_;
     std::string movedAside_;
