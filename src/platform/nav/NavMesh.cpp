@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace sneak {
@@ -47,6 +48,29 @@ using CompactPtr =
 using ContoursPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// The grid is sized in doubles first, so a huge scene is reported with its real
+// size instead of overflowing the cell count.
+std::string GridProblem(const float* bmin, const float* bmax, float cellSize) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(bmin[i]) || !std::isfinite(bmax[i]))
+            return "the marked objects reach beyond finite coordinates";
+    double sizeX = double(bmax[0]) - bmin[0], sizeZ = double(bmax[2]) - bmin[2];
+    double cellsX = std::floor(sizeX / cellSize + 0.5), cellsZ = std::floor(sizeZ / cellSize + 0.5);
+    std::string span = "the marked objects span " + Number(sizeX) + " x " + Number(sizeZ) + " m, " +
+                       Number(cellsX) + " x " + Number(cellsZ) + " cells at cellSize " +
+                       Number(cellSize);
+    if (cellsX < 1 || cellsZ < 1) return span + "; they need at least one cell each way";
+    if (cellsX * cellsZ > double(kMaxGridCells))
+        return span + ", more than the limit of " + std::to_string(kMaxGridCells) + " cells";
+    return {};
+}
 
 std::string SettingsProblem(const NavBakeSettings& s) {
     if (!(s.agentRadius >= 0)) return "agentRadius must be 0 or more";
@@ -232,13 +256,11 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     int nt = int(input.indices.size() / 3);
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
     cfg.bmax[1] += s.agentHeight; // room above the highest floor
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if ((long long)cfg.width * cfg.height > kMaxGridCells || cfg.width <= 0 || cfg.height <= 0) {
-        error = "the marked objects span " + std::to_string(cfg.width) + " x " +
-                std::to_string(cfg.height) + " cells, too many for cellSize " +
-                std::to_string(cfg.cs);
+    if (std::string problem = GridProblem(cfg.bmin, cfg.bmax, cfg.cs); !problem.empty()) {
+        error = problem;
         return nullptr;
     }
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     // Walkable faces below the slope limit; obstacles carry no walkable area at all.
     std::vector<unsigned char> areas(size_t(nt), RC_NULL_AREA);

@@ -144,12 +144,14 @@ TEST_F(NavCheckTest, CheckReportsAMeshThatDoesNotBuild) {
     EXPECT_NE(bare[1].reason.find("has no mesh or collider to bake"), std::string::npos);
 }
 
-TEST_F(NavCheckTest, LoadingABrokenSceneLogsAndLeavesNoMesh) {
-    Log::ClearCaptured();
+// A load rejects what the check rejects, with the same reason.
+TEST_F(NavCheckTest, LoadingABrokenSceneFailsWithTheCheckReason) {
     DataErrors errors;
-    ASSERT_TRUE(checker->Scenes().LoadNow("Broken", errors));
+    EXPECT_FALSE(checker->Scenes().LoadNow("Broken", errors));
     EXPECT_EQ(checker->Navigation().Mesh(), nullptr);
-    EXPECT_TRUE(LoggedErrorContaining("the navigation mesh does not build"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Message(), checker->Scenes().Check(0)[0].Message());
+    EXPECT_TRUE(checker->GetWorld().ActiveScene().roots.empty());
 }
 
 } // namespace
