@@ -99,20 +99,29 @@ std::string Store::DefaultPath() {
 }
 
 std::unique_ptr<Store> Store::Open(std::string path, std::string& error) {
-    if (path.empty()) {
-        error = "the store path is empty";
-        return nullptr;
+    auto store = std::make_unique<Store>(std::move(path));
+    if (store->error_.empty()) return store;
+    error = store->error_;
+    return nullptr;
+}
+
+Store::Store(std::string path) : path_(std::move(path)) {
+    if (path_.empty()) {
+        error_ = "the store path is empty";
+        return;
     }
-    if (path != kMemory && !CheckPath(path, error)) return nullptr;
-    std::unique_ptr<Store> store(new Store(std::move(path)));
-    Fault fault = store->Connect(error);
+    if (path_ != kMemory && !CheckPath(path_, error_)) return;
+    Fault fault = Connect(error_);
     if (fault == Fault::Damaged) {
-        store->Close();
-        if (!store->MoveAside(error)) return nullptr;
-        fault = store->Connect(error);
+        Close();
+        if (MoveAside(error_)) fault = Connect(error_);
     }
-    if (fault != Fault::None) return nullptr;
-    return store;
+    if (fault != Fault::None) {
+        if (error_.empty()) error_ = "store " + Quoted(path_) + " is not a usable database";
+        Close();
+        return;
+    }
+    error_.clear();
 }
 
 Store::~Store() {
@@ -224,6 +233,11 @@ bool Store::MoveAside(std::string& error) {
 }
 
 void Store::Report(std::string_view what, std::string_view key) const {
+    if (!db_) {
+        Log::Error("store: " + std::string(what) +
+                   (key.empty() ? "" : " \"" + std::string(key) + "\"") + " dropped: " + error_);
+        return;
+    }
     int primary = sqlite3_errcode(db_) & 0xff;
     std::string subject =
         key.empty() ? std::string(what) : std::string(what) + " \"" + std::string(key) + "\"";
@@ -248,6 +262,7 @@ void BindKey(sqlite3_stmt* s, std::string_view key) {
 } // namespace
 
 int Store::GetInt(std::string_view key, int defaultValue) const {
+    if (!get_) return defaultValue;
     Reset r{get_};
     BindKey(get_, key);
     int rc = sqlite3_step(get_);
@@ -257,6 +272,7 @@ int Store::GetInt(std::string_view key, int defaultValue) const {
 }
 
 bool Store::HasKey(std::string_view key) const {
+    if (!has_) return false;
     Reset r{has_};
     BindKey(has_, key);
     int rc = sqlite3_step(has_);
@@ -265,6 +281,7 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
+    if (!set_) return Report("writing", key);
     Reset r{set_};
     BindKey(set_, key);
     sqlite3_bind_int64(set_, 2, value);
@@ -272,12 +289,14 @@ void Store::SetInt(std::string_view key, int value) {
 }
 
 void Store::DeleteKey(std::string_view key) {
+    if (!del_) return Report("deleting", key);
     Reset r{del_};
     BindKey(del_, key);
     if (sqlite3_step(del_) != SQLITE_DONE) Report("deleting", key);
 }
 
 void Store::DeleteAll() {
+    if (!clear_) return Report("deleting all keys", "");
     Reset r{clear_};
     if (sqlite3_step(clear_) != SQLITE_DONE) Report("deleting all keys", "");
 }

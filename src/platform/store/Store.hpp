@@ -22,6 +22,9 @@ public:
 
     // Null, with the reason (naming the path) in `error`, when the store cannot be used.
     static std::unique_ptr<Store> Open(std::string path, std::string& error);
+    // Opens at once; when that fails, Error() says why, reads give their default and
+    // writes are dropped with an error line.
+    explicit Store(std::string path);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -33,6 +36,8 @@ public:
     void DeleteAll();
 
     const std::string& Path() const { return path_; }
+    // Why the store could not be opened; empty when it is usable.
+    const std::string& Error() const { return error_; }
     // Where a broken file was moved on open, or empty.
     const std::string& MovedAside() const { return movedAside_; }
 
@@ -43,7 +48,6 @@ public:
 private:
     enum class Fault { None, Busy, Damaged, Other };
 
-    explicit Store(std::string path) : path_(std::move(path)) {}
     Fault Connect(std::string& error);
     Fault Setup(std::string& error);
     void Close();
@@ -52,6 +56,7 @@ private:
 
     std::string path_;
     std::string movedAside_;
+    std::string error_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* has_ = nullptr;

@@ -162,6 +162,12 @@ TEST_F(StoreTest, WhatIsNoStoreFileIsAnErrorAndLeftAlone) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(Listing(), before) << "nothing renamed or created";
         EXPECT_EQ(fs::status(p).type(), typeBefore);
+        // Opened directly, it says the same and stays harmless.
+        Store direct(p);
+        EXPECT_EQ(direct.Error(), error);
+        direct.SetInt("TotalUnlockedLevels", 1);
+        EXPECT_EQ(direct.GetInt("TotalUnlockedLevels", 3), 3);
+        EXPECT_EQ(Listing(), before);
     }
     // The read-only store kept its progress.
     fs::permissions(dir / "s", fs::perms::owner_all);
