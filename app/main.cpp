@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace sneak;
@@ -54,7 +55,21 @@ std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& de
     return engine;
 }
 
-int RunScenario(const GlobalOptions& g, const std::string& file) {
+// Mean microseconds a frame, phase by phase, for `run --profile`.
+void PrintProfile(const Engine& engine) {
+    const ProfileSum& totals = engine.ProfileTotals();
+    const FrameProfile m = totals.Mean();
+    std::printf("profile: %llu frames, mean us a frame\n",
+                static_cast<unsigned long long>(totals.frames));
+    const std::pair<const char*, double> phases[] = {
+        {"input", m.input},   {"clock", m.clock},       {"physics", m.physics},
+        {"update", m.update}, {"routines", m.routines}, {"late", m.late},
+        {"scenes", m.scenes}, {"render", m.render},     {"total", m.total}};
+    for (const auto& [name, us] : phases)
+        std::printf("  %-9s %9.3f\n", name, us);
+}
+
+int RunScenario(const GlobalOptions& g, const std::string& file, bool profile) {
     if (!fs::is_regular_file(file)) {
         std::fprintf(stderr, "sneakhouse: no scenario file \"%s\"\n", file.c_str());
         return 2;
@@ -62,8 +77,11 @@ int RunScenario(const GlobalOptions& g, const std::string& file) {
     // Scripts may clear the store: they get a memory store unless told otherwise.
     auto engine = MakeEngine(g, std::string(Store::kMemory));
     if (!engine) return 1;
+    engine->SetProfiling(profile);
     ScenarioRunner runner(*engine);
-    if (!runner.RunFile(file)) return 1;
+    const bool passed = runner.RunFile(file);
+    if (profile) PrintProfile(*engine);
+    if (!passed) return 1;
     std::printf("%s: passed\n", file.c_str());
     return 0;
 }
@@ -180,6 +198,9 @@ int main(int argc, char** argv) {
     auto* list = run->add_flag("--list-commands", listCommands,
                                "Print every scenario command and its usage");
     run->add_option("FILE", scenario, "The .scn script")->excludes(list);
+    bool profile = false;
+    run->add_flag("--profile", profile, "Time each phase of every frame and print the means")
+        ->excludes(list);
     auto* check = app.add_subcommand("check", "Validate every scene of the scene list");
 
     try {
@@ -210,7 +231,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sneakhouse: cannot open log file \"%s\"\n", g.logFile.c_str());
         return 2;
     }
-    if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario);
+    if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario, profile);
     if (*check) return RunCheck(g);
     if (*play) return RunPlay(g);
     return 2;

@@ -14,19 +14,63 @@ namespace sneak {
 namespace {
 Engine* g_current = nullptr;
 
-class PhaseTimer {
+// Times the phases of a frame when someone reads them: one clock read per phase
+// boundary while on, none while off.
+class PhaseClock {
 public:
-    explicit PhaseTimer(double& slot) : slot_(slot), start_(std::chrono::steady_clock::now()) {}
-    ~PhaseTimer() {
-        slot_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_)
-                    .count();
+    explicit PhaseClock(FrameProfile* profile) : profile_(profile) {
+        if (profile_) start_ = last_ = std::chrono::steady_clock::now();
+    }
+    // Ends the phase that ran since the previous boundary.
+    void Lap(double FrameProfile::*slot) {
+        if (!profile_) return;
+        auto now = std::chrono::steady_clock::now();
+        profile_->*slot = Micros(now - last_);
+        last_ = now;
+    }
+    void Finish() {
+        if (profile_) profile_->total = Micros(last_ - start_);
     }
 
 private:
-    double& slot_;
-    std::chrono::steady_clock::time_point start_;
+    static double Micros(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count();
+    }
+    FrameProfile* profile_;
+    std::chrono::steady_clock::time_point start_, last_;
 };
 } // namespace
+
+void ProfileSum::Add(const FrameProfile& f) {
+    sum.input += f.input;
+    sum.clock += f.clock;
+    sum.physics += f.physics;
+    sum.update += f.update;
+    sum.routines += f.routines;
+    sum.late += f.late;
+    sum.scenes += f.scenes;
+    sum.render += f.render;
+    sum.total += f.total;
+    sum.physicsSteps += f.physicsSteps;
+    ++frames;
+}
+
+FrameProfile ProfileSum::Mean() const {
+    if (frames == 0) return {};
+    const double n = double(frames);
+    FrameProfile m;
+    m.input = sum.input / n;
+    m.clock = sum.clock / n;
+    m.physics = sum.physics / n;
+    m.update = sum.update / n;
+    m.routines = sum.routines / n;
+    m.late = sum.late / n;
+    m.scenes = sum.scenes / n;
+    m.render = sum.render / n;
+    m.total = sum.total / n;
+    m.physicsSteps = int(uint64_t(sum.physicsSteps) / frames);
+    return m;
+}
 
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors& errors) {
     std::optional<SceneList> list = SceneList::Load(options.assetDir, errors);
@@ -90,71 +134,57 @@ bool Engine::Exists() {
 }
 
 void Engine::RunFrame(double unscaledDt) {
-    PhaseTimer total(profile_.total);
+    PhaseClock phases(profiling_ ? &profile_ : nullptr);
 
     // 1. Input: desktop devices or a script's injected input.
-    {
-        PhaseTimer t(profile_.input);
-        if (inputHook) inputHook();
-        input_.Latch();
-    }
+    if (inputHook) inputHook();
+    input_.Latch();
+    phases.Lap(&FrameProfile::input);
 
     // 2. Clock: unscaled and scaled delta of this frame.
-    {
-        PhaseTimer t(profile_.clock);
-        clock_.BeginFrame(unscaledDt);
-    }
+    clock_.BeginFrame(unscaledDt);
+    phases.Lap(&FrameProfile::clock);
 
     // 3. Physics at a fixed step of scaled time.
-    {
-        PhaseTimer t(profile_.physics);
-        physicsAccumulator_ += clock_.ScaledDelta();
-        profile_.physicsSteps = 0;
-        while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
-            physicsAccumulator_ -= Clock::kPhysicsStep;
-            world_.RunPhysicsStep();
-            physics_->Step(float(Clock::kPhysicsStep)); // with its trigger/collision reports
-            ++profile_.physicsSteps;
-        }
+    physicsAccumulator_ += clock_.ScaledDelta();
+    int steps = 0;
+    while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
+        physicsAccumulator_ -= Clock::kPhysicsStep;
+        world_.RunPhysicsStep();
+        physics_->Step(float(Clock::kPhysicsStep)); // with its trigger/collision reports
+        ++steps;
     }
+    profile_.physicsSteps = steps;
+    phases.Lap(&FrameProfile::physics);
 
     // 4. Components: first frames, then per-frame callbacks, in creation order.
-    {
-        PhaseTimer t(profile_.update);
-        world_.RunFirstFrames();
-        world_.RunFrame();
-    }
+    world_.RunFirstFrames();
+    world_.RunFrame();
+    phases.Lap(&FrameProfile::update);
 
     // 5. Ads events raised on the networks' thread, then routines and delayed calls
     //    whose waits are over.
-    {
-        PhaseTimer t(profile_.routines);
-        ads_->Pump(clock_.RealTime());
-        scheduler_.Tick();
-    }
+    ads_->Pump(clock_.RealTime());
+    scheduler_.Tick();
+    phases.Lap(&FrameProfile::routines);
 
-    // 6. Late callbacks.
-    {
-        PhaseTimer t(profile_.late);
-        world_.RunLateFrame();
-        // Animators, then navigation agents, then the camera brain.
-        animators_->Advance(clock_);
-        navigation_->MoveAgents(clock_.DeltaTime());
-        cameras_->Advance(clock_);
-    }
+    // 6. Late callbacks; then animators, navigation agents and the camera brain.
+    world_.RunLateFrame();
+    animators_->Advance(clock_);
+    navigation_->MoveAgents(clock_.DeltaTime());
+    cameras_->Advance(clock_);
+    phases.Lap(&FrameProfile::late);
 
     // 7. Scene loads, then destruction asked for during the frame.
-    {
-        PhaseTimer t(profile_.scenes);
-        scenes_->Update();
-        world_.FlushDestroyed();
-    }
+    scenes_->Update();
+    world_.FlushDestroyed();
+    phases.Lap(&FrameProfile::scenes);
 
     // 8. Render (desktop only).
-    {
-        PhaseTimer t(profile_.render);
-        if (renderHook) renderHook();
-    }
+    if (renderHook) renderHook();
+    phases.Lap(&FrameProfile::render);
+    phases.Finish();
+    if (profiling_) profileSum_.Add(profile_);
 }
 
 } // namespace sneak

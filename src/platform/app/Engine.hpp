@@ -28,11 +28,21 @@ struct EngineOptions {
     std::string storePath = std::string(Store::kMemory);
 };
 
-// Microseconds spent in each phase of the last frame.
+// Microseconds spent in each phase of the last frame, measured while profiling is on
+// (benchmarks, the frame-time overlay, `run --profile`); the steps are always counted.
 struct FrameProfile {
     double input = 0, clock = 0, physics = 0, update = 0, routines = 0, late = 0, scenes = 0,
            render = 0, total = 0;
     int physicsSteps = 0;
+};
+
+// Phase times summed over the frames profiled so far.
+struct ProfileSum {
+    FrameProfile sum;
+    uint64_t frames = 0;
+    void Add(const FrameProfile& f);
+    // The mean of each phase (physicsSteps: steps over all frames, rounded down).
+    FrameProfile Mean() const;
 };
 
 // The runtime: clock, scheduler, world, scenes and store, stepped one frame at a time.
@@ -69,6 +79,10 @@ public:
     // Steps one frame of `unscaledDt` seconds (headless: the fixed 1/60 s).
     void RunFrame(double unscaledDt = Clock::kHeadlessDt);
     const FrameProfile& Profile() const { return profile_; }
+    // Off by default: a frame nobody times reads no clock.
+    void SetProfiling(bool on) { profiling_ = on; }
+    bool Profiling() const { return profiling_; }
+    const ProfileSum& ProfileTotals() const { return profileSum_; }
 
     // Desktop hooks: read devices before the frame, draw after it.
     std::function<void()> inputHook;
@@ -98,6 +112,8 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     double physicsAccumulator_ = 0;
     FrameProfile profile_;
+    bool profiling_ = false;
+    ProfileSum profileSum_;
 };
 
 } // namespace sneak
