@@ -354,7 +354,7 @@ void Animator::ApplyCurves(int state, float clipTime) {
             // Through the field's own reader: any float field of any type can be keyed.
             const nlohmann::json value = v[0];
             LoadContext ctx({}, scratch_);
-            c.field->load(*comp, value, ctx);
+            comp->WriteField(*c.field, value, ctx);
             scratch_.clear();
             break;
         }

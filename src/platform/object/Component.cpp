@@ -8,6 +8,12 @@
 
 namespace sneak {
 
+bool Component::WriteField(const FieldInfo& field, const nlohmann::json& value, LoadContext& ctx) {
+    const bool ok = field.load(*this, value, ctx);
+    OnFieldWritten();
+    return ok;
+}
+
 World& Component::GetWorld() const {
     return object_->GetWorld();
 }

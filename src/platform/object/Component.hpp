@@ -11,13 +11,17 @@
 #include <type_traits>
 #include <typeindex>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace sneak {
 
 class SceneObject;
 class World;
 class Collider;
 struct TypeInfo;
+struct FieldInfo;
 struct Collision;
+class LoadContext;
 
 // A behaviour on a scene object. Public fields are filled from scene data; operations
 // are reached through the reflection registry.
@@ -59,6 +63,11 @@ public:
     virtual void OnCollision(const Collision&) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // After a field was written by name while live (a script's `set`, an animated
+    // field): a component that mirrors its fields elsewhere applies them.
+    virtual void OnFieldWritten() {}
+    // Writes one field as scene data would, then tells the component.
+    bool WriteField(const FieldInfo& field, const nlohmann::json& value, LoadContext& ctx);
 
     // --- resumable routines and delayed calls ---------------------------------------
     // Runs the routine up to its first wait right away; it belongs to this component.

@@ -4,6 +4,8 @@
 #include "platform/object/World.hpp"
 #include "platform/reflect/Registry.hpp"
 
+#include <cassert>
+
 namespace sneak {
 
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
@@ -66,8 +68,21 @@ void SceneObject::PropagateActive(bool parentActive) {
 void SceneObject::MarkWorldDirty() const {
     if (worldDirty_) return; // descendants of a dirty object are dirty already
     worldDirty_ = true;
+    // A clean pose was read since the last change, so this is news to the watcher.
+    if (watcher_) watcher_->TransformChanged(*this);
     for (const auto& c : children_)
         c->MarkWorldDirty();
+}
+
+void SceneObject::WatchTransform(TransformWatcher* w) {
+    assert(!watcher_ || watcher_ == w);
+    watcher_ = w;
+    ++watchCount_;
+}
+
+void SceneObject::UnwatchTransform(TransformWatcher* w) {
+    if (watcher_ != w || watchCount_ == 0) return;
+    if (--watchCount_ == 0) watcher_ = nullptr;
 }
 
 void SceneObject::UpdateWorld() const {

@@ -11,8 +11,19 @@
 namespace sneak {
 
 class Component;
+class SceneObject;
 class World;
 struct TypeInfo;
+
+// Told when an object's world transform may have changed: its own move, or a move of an
+// object above it. A system that mirrors transforms (physics) visits only what changed.
+class TransformWatcher {
+public:
+    virtual void TransformChanged(const SceneObject& o) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 // A node of a scene: name, tag, layer, active flag, transform, children and components.
 // Children and components are owned by their object; roots by the world.
@@ -80,6 +91,11 @@ public:
     SceneObject* Find(std::string_view path) const;
     bool IsChildOf(const SceneObject* ancestor) const;
 
+    // One watcher an object, counted: each Watch is matched by an Unwatch. The watcher
+    // hears of every change after it last read the object's world pose.
+    void WatchTransform(TransformWatcher* w);
+    void UnwatchTransform(TransformWatcher* w);
+
     // --- components -----------------------------------------------------------------
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
     template <class T>
@@ -120,6 +136,8 @@ private:
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::One();
+    TransformWatcher* watcher_ = nullptr;
+    int watchCount_ = 0;
 
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;

@@ -26,8 +26,9 @@ struct EnumNames<ColliderShape> {
 // object's layer and tag, moves with its object, and belongs to the rigid body on its
 // object or nearest above it. A trigger reports overlaps and stops nothing.
 //
-// Setters apply at once; a field written directly is picked up at the next physics
-// sync (the next step or the next query of a frame).
+// Setters apply at once, and so does a field written by name (a script's `set`, an
+// animated field). Code writes through the setters: physics visits a collider only when
+// it is told or its object moved, so a field written directly waits for that.
 class Collider : public Component {
 public:
     ColliderShape shape = ColliderShape::Box;
@@ -53,6 +54,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnFieldWritten() override { Changed(); }
 
     static void Reflect(TypeBuilder<Collider>& t) {
         t.Field("shape", &Collider::shape)

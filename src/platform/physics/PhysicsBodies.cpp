@@ -117,37 +117,65 @@ void PhysicsWorld::Impl::Reassign(SceneObject& o) {
 
 // --- sync ---------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::SyncAll() {
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        ColliderEntry* e = colliders[i].get();
-        if (!e || e->isMain) continue;
-        SceneObject& o = e->collider->Object();
-        if (!(KeyOf(*e, false) == e->key)) {
-            if (e->body && &e->body->body->Object() == &o) RebuildBody(*e->body);
-            if (!e->isMain) RebuildOwn(*e);
-            continue;
-        }
-        if (o.layer != e->layer) {
-            e->layer = o.layer;
-            if (btBroadphaseProxy* p = e->co->getBroadphaseHandle())
-                p->m_collisionFilterGroup = GroupOf(e->layer);
-        }
-        Vec3 p = o.Position();
-        Quat q = o.Rotation();
-        if (p != e->pos || q != e->rot) {
-            e->pos = p;
-            e->rot = q;
-            e->co->setWorldTransform(PoseOf(e, p, q));
-            world.updateSingleAabb(e->co);
-        }
+void PhysicsWorld::Impl::TransformChanged(const SceneObject& o) {
+    for (const auto& comp : o.Components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()))
+            if (c->entry_ && c->world_ == owner) Queue(*c->entry_);
+}
+
+void PhysicsWorld::Impl::Queue(ColliderEntry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    changed.push_back(&e);
+}
+
+void PhysicsWorld::Impl::Dequeue(ColliderEntry& e) {
+    if (!e.queued) return;
+    e.queued = false;
+    changed.erase(std::find(changed.begin(), changed.end(), &e));
+}
+
+void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
+    if (e.isMain) return; // the body's shape: SyncBody
+    SceneObject& o = e.collider->Object();
+    // Reading the pose here is what re-arms the object's watch.
+    Vec3 p = o.Position();
+    Quat q = o.Rotation();
+    if (!(KeyOf(e, false) == e.key)) {
+        if (e.body && &e.body->body->Object() == &o) RebuildBody(*e.body);
+        if (!e.isMain) RebuildOwn(e);
+        return;
     }
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        BodyEntry* b = bodies[i].get();
-        if (!b) continue;
-        SyncBody(*b);
+    if (o.layer != e.layer) {
+        e.layer = o.layer;
+        if (btBroadphaseProxy* proxy = e.co->getBroadphaseHandle())
+            proxy->m_collisionFilterGroup = GroupOf(e.layer);
     }
+    if (p != e.pos || q != e.rot) {
+        e.pos = p;
+        e.rot = q;
+        e.co->setWorldTransform(PoseOf(&e, p, q));
+        world.updateSingleAabb(e.co);
+    }
+}
+
+void PhysicsWorld::Impl::SyncChanged() {
+    // A rebuild while syncing moves no object, so nothing joins the list meanwhile.
+    for (ColliderEntry* e : changed) {
+        e->queued = false;
+        SyncCollider(*e);
+    }
+    changed.clear();
+    for (size_t i = 0; i < bodies.size(); ++i)
+        if (BodyEntry* b = bodies[i].get()) SyncBody(*b);
     syncedFrame = clock.Frame();
     needsSync = false;
+}
+
+void PhysicsWorld::Impl::SyncAll() {
+    for (size_t i = 0; i < colliders.size(); ++i)
+        if (ColliderEntry* e = colliders[i].get()) SyncCollider(*e);
+    SyncChanged();
 }
 
 void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
@@ -175,7 +203,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
 }
 
 void PhysicsWorld::Impl::EnsureSynced() {
-    if (needsSync || syncedFrame != clock.Frame()) SyncAll();
+    if (needsSync || syncedFrame != clock.Frame()) SyncChanged();
 }
 
 void PhysicsWorld::Impl::WriteBack() {
@@ -192,7 +220,7 @@ void PhysicsWorld::Impl::WriteBack() {
         b->pos = o.Position();
         b->rot = o.Rotation();
     }
-    needsSync = true; // carried colliders follow at the next sync
+    needsSync = true; // carried colliders heard of the move and follow at the next sync
 }
 
 // --- colliders ------------------------------------------------------------------------
@@ -208,6 +236,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.body = m.NearestBody(c.Object());
     if (e.body && &e.body->body->Object() == &c.Object()) m.RebuildBody(*e.body);
     if (!e.isMain) m.RebuildOwn(e);
+    c.Object().WatchTransform(&m);
     m.needsSync = true;
 }
 
@@ -219,6 +248,8 @@ void PhysicsWorld::Remove(Collider& c) {
     m.EndPairsOf(*e, leaves);
     BodyEntry* body = e->body;
     bool wasMain = e->isMain;
+    m.Dequeue(*e);
+    c.Object().UnwatchTransform(&m);
     m.DetachOwn(*e);
     c.entry_ = nullptr;
     c.world_ = nullptr;

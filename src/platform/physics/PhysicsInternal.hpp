@@ -83,6 +83,7 @@ struct ColliderEntry {
     Vec3 pos;                               // object pose last pushed into `own`
     Quat rot;
     bool warnedNoMesh = false;
+    bool queued = false; // in `changed`
 };
 
 struct BodyEntry {
@@ -165,7 +166,7 @@ private:
     std::vector<size_t> free_;
 };
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl : TransformWatcher {
     explicit Impl(const Clock& c) : clock(c) {
         world.setForceUpdateAllAabbs(false); // static colliders update when they move
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -175,6 +176,7 @@ struct PhysicsWorld::Impl {
         for (auto& e : colliders)
             if (e) {
                 if (e->own) world.removeCollisionObject(e->own.get());
+                e->collider->Object().UnwatchTransform(this);
                 e->collider->world_ = nullptr;
                 e->collider->entry_ = nullptr;
             }
@@ -198,6 +200,10 @@ struct PhysicsWorld::Impl {
     SlotPool<ColliderEntry> colliders;
     SlotPool<BodyEntry> bodies;
     uint32_t nextSerial = 1;
+    // Colliders whose object moved (or was scaled) since the last sync. Static colliders
+    // that stay put are never visited; bodies, few and mostly moving, are checked each
+    // step and before the first query of a frame.
+    std::vector<ColliderEntry*> changed;
     uint64_t syncedFrame = UINT64_MAX;
     bool needsSync = true;
 
@@ -242,6 +248,14 @@ struct PhysicsWorld::Impl {
     BodyEntry* NearestBody(const SceneObject& o) const;
     // After a body comes or goes, the colliders below it may move with another body.
     void Reassign(SceneObject& o);
+    void TransformChanged(const SceneObject& o) override;
+    void Queue(ColliderEntry& e);
+    void Dequeue(ColliderEntry& e);
+    void SyncCollider(ColliderEntry& e);
+    // What moved and every body; queries do it once a frame (or after a step or a
+    // change of colliders or bodies), so moves made later in a frame wait for the next.
+    void SyncChanged();
+    // Every collider, changed or not, with its layer group: for the native world.
     void SyncAll();
     void SyncBody(BodyEntry& b);
     void EnsureSynced();

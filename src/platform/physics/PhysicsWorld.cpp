@@ -61,12 +61,12 @@ size_t PhysicsWorld::BodyCount() const {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    impl_->SyncAll();
+    impl_->SyncChanged();
 }
 
 void PhysicsWorld::Step(float dt) {
     Impl& m = *impl_;
-    m.SyncAll();
+    m.SyncChanged();
     m.world.stepSimulation(dt, 0);
     m.WriteBack();
     m.Report();
@@ -100,7 +100,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
 }
 
 btDiscreteDynamicsWorld& NativeWorld(PhysicsWorld& w) {
-    w.Internal().EnsureSynced();
+    w.Internal().SyncAll();
     return w.Internal().world;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/reflect/Registry.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,11 @@ TEST_F(RaycastTest, OtherLayersNeitherBlockNorCountAndChangesShowAtOnce) {
 
 TEST_F(RaycastTest, MovedCollidersAndChangedShapesAreSeenNextFrame) {
     engine.Find("Near")->SetPosition({0, 0, 3});
-    engine.Find("Far")->GetComponent<Collider>()->radius = 1.0f; // a field, not the setter
+    // A field written by name, as a script's `set` or an animated field does.
+    Collider* far = engine.Find("Far")->GetComponent<Collider>();
+    DataErrors errors;
+    LoadContext ctx("test", errors);
+    ASSERT_TRUE(far->WriteField(*far->Type()->FindField("radius"), 1.0, ctx));
     engine.Frames(1);
     EXPECT_EQ(Cast(LayerMask::Of({3})), "Near@2.5");
     EXPECT_EQ(Cast(LayerMask::Of({5})), "Far@4");
