@@ -176,24 +176,28 @@ void HouseOwner::CatchPlayer(bool& gameOver) {
 
 // --- sight -------------------------------------------------------------------------
 
+// Each sight loop is one routine for the owner's life: a pass's first wait starts
+// where the last ray of the pass before was cast, as a routine started anew would.
 Routine HouseOwner::StartRayCast_Coroutine() {
-    co_await Seconds(waitForSeconds_RayCastMiddle);
-    RayCast(rayCastPosition_Middle.Get());
-    co_await Seconds(waitForSeconds_RayCastRight);
-    RayCast(rayCastPosition_Right.Get());
-    co_await Seconds(waitForSeconds_RayCastLeft);
-    RayCast(rayCastPosition_Left.Get());
-    frontLoop_ = StartRoutine(StartRayCast_Coroutine());
+    for (;;) {
+        co_await Seconds(waitForSeconds_RayCastMiddle);
+        RayCast(rayCastPosition_Middle.Get());
+        co_await Seconds(waitForSeconds_RayCastRight);
+        RayCast(rayCastPosition_Right.Get());
+        co_await Seconds(waitForSeconds_RayCastLeft);
+        RayCast(rayCastPosition_Left.Get());
+    }
 }
 
 Routine HouseOwner::StartRayCast_Coroutine_Back() {
-    co_await Seconds(waitForSeconds_Back);
-    RayCast(rayCastPosition_Back_Middle.Get());
-    co_await Seconds(waitForSeconds_Back);
-    RayCast(rayCastPosition_Back_Right.Get());
-    co_await Seconds(waitForSeconds_Back);
-    RayCast(rayCastPosition_Back_Left.Get());
-    backLoop_ = StartRoutine(StartRayCast_Coroutine_Back());
+    for (;;) {
+        co_await Seconds(waitForSeconds_Back);
+        RayCast(rayCastPosition_Back_Middle.Get());
+        co_await Seconds(waitForSeconds_Back);
+        RayCast(rayCastPosition_Back_Right.Get());
+        co_await Seconds(waitForSeconds_Back);
+        RayCast(rayCastPosition_Back_Left.Get());
+    }
 }
 
 void HouseOwner::RayCast(SceneObject* startPos) {

@@ -175,26 +175,29 @@ void GameManager::PlacePlayerAtSpawnPoint(const char* operation) {
 
 Routine GameManager::PlayGamePlaySound_Coroutine() {
     // Entries 0 and 1 take turns; a single clip takes both turns. A list without a
-    // playable clip ends the playlist rather than spinning without a wait.
-    const size_t count = std::min<size_t>(gamePlay_Clip.size(), 2);
-    float cycle = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (gamePlay_Clip[i] && i < gamePlay_clip_Length.size()) cycle += gamePlay_clip_Length[i];
-    if (cycle <= 0) {
-        Log::Error("GameManager: gamePlay_Clip holds no clip to play; no music");
-        co_return;
-    }
-    for (size_t turn = 0; turn < 2; ++turn) {
-        const size_t i = turn % count;
-        AudioSource* source = gamePlay_AudioSource.Get();
-        if (!source) {
-            Log::Error("GameManager: gamePlay_AudioSource is not set; no music");
+    // playable clip ends the playlist rather than spinning without a wait. One routine
+    // plays for the whole level, each round checked as a fresh start would be.
+    for (;;) {
+        const size_t count = std::min<size_t>(gamePlay_Clip.size(), 2);
+        float cycle = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (gamePlay_Clip[i] && i < gamePlay_clip_Length.size())
+                cycle += gamePlay_clip_Length[i];
+        if (cycle <= 0) {
+            Log::Error("GameManager: gamePlay_Clip holds no clip to play; no music");
             co_return;
         }
-        if (gamePlay_Clip[i]) source->PlayOneShot(gamePlay_Clip[i]);
-        co_await Seconds(i < gamePlay_clip_Length.size() ? gamePlay_clip_Length[i] : 0.0f);
+        for (size_t turn = 0; turn < 2; ++turn) {
+            const size_t i = turn % count;
+            AudioSource* source = gamePlay_AudioSource.Get();
+            if (!source) {
+                Log::Error("GameManager: gamePlay_AudioSource is not set; no music");
+                co_return;
+            }
+            if (gamePlay_Clip[i]) source->PlayOneShot(gamePlay_Clip[i]);
+            co_await Seconds(i < gamePlay_clip_Length.size() ? gamePlay_clip_Length[i] : 0.0f);
+        }
     }
-    StartRoutine(PlayGamePlaySound_Coroutine());
 }
 
 void GameManager::ObjectiveOKButton() {

@@ -58,7 +58,9 @@ int AdsWorker::Pump(double now) {
     constexpr int kMaxRounds = 16;
     int delivered = 0;
     for (int round = 0; round < kMaxRounds; ++round) {
-        std::deque<Event> events;
+        // A vector, not a deque: an empty one costs no allocation, and most frames
+        // deliver nothing.
+        std::vector<Event> events;
         {
             std::unique_lock lock(mutex_);
             now_ = std::max(now_, now);

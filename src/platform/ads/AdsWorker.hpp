@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -51,7 +50,7 @@ private:
     std::condition_variable wake_;   // worker: a new deadline or stop
     std::condition_variable caught_; // frame thread: the worker caught up
     std::vector<Queued> jobs_;       // guarded by mutex_
-    std::deque<Event> outbox_;       // guarded by mutex_
+    std::vector<Event> outbox_;      // guarded by mutex_
     double now_ = -1;                // guarded by mutex_: jobs due by this may run
     uint64_t posted_ = 0;            // guarded by mutex_
     int running_ = 0;                // guarded by mutex_: a job is being run

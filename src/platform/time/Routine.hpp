@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -25,12 +26,26 @@ struct Wait {
     std::shared_ptr<const AsyncOperation> operation;
 };
 
+// Memory for routine frames, kept by size once a routine ends: a routine started again
+// and again (a door closing after every opening) takes back a frame it had before
+// instead of asking the heap. Blocks stay with the thread that freed them.
+struct RoutineFrames {
+    static void* Take(std::size_t size);
+    static void Give(void* block, std::size_t size) noexcept;
+    // Frames handed out from the heap so far, on this thread (for the allocation tests).
+    static std::size_t HeapTakes();
+};
+
 // A resumable routine: a coroutine owned by a component and run by the scheduler.
 // `co_await Seconds(1.5f)`, `co_await NextFrame()`, `co_await Until(load)`.
 class Routine {
 public:
     struct promise_type {
         Wait wait;
+        static void* operator new(std::size_t size) { return RoutineFrames::Take(size); }
+        static void operator delete(void* block, std::size_t size) noexcept {
+            RoutineFrames::Give(block, size);
+        }
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
