@@ -185,6 +185,40 @@ void RayDirect(benchmark::State& state) {
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
 }
 
+// The first ray of a frame: the clock has just advanced, so the facade brings what
+// changed into Bullet before it casts. Nothing moves here, so that should cost nothing.
+void RayFirstOfFrameFacade(benchmark::State& state) {
+    PhysicsWorld& physics = g_engine->Physics();
+    Clock& clock = g_engine->GetClock();
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        clock.BeginFrame(Clock::kHeadlessDt);
+        const Ray& r = g_rays[i++ & (kRays - 1)];
+        RaycastHit hit;
+        hits += physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+void RayFirstOfFrameDirect(benchmark::State& state) {
+    btDiscreteDynamicsWorld& world = NativeWorld(g_engine->Physics());
+    Clock& clock = g_engine->GetClock();
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        clock.BeginFrame(Clock::kHeadlessDt);
+        const Ray& r = g_rays[i++ & (kRays - 1)];
+        float fraction = 0;
+        const btCollisionObject* object = nullptr;
+        hits += DirectRay(world, r, fraction, object);
+        benchmark::DoNotOptimize(fraction);
+        benchmark::DoNotOptimize(object);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
 // --- path queries ------------------------------------------------------------------
 
 void PathFacade(benchmark::State& state) {
@@ -233,6 +267,8 @@ void PathDirect(benchmark::State& state) {
 
 BENCHMARK(RayDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RayFacade)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayFirstOfFrameDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayFirstOfFrameFacade)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathFacade)->Unit(benchmark::kMicrosecond);
 
@@ -262,7 +298,7 @@ private:
 
 int main(int argc, char** argv) {
     // The machine may be busy: by default, repeat each benchmark, interleave the
-    // repetitions of all four, and compare medians. Flags on the command line win.
+    // repetitions of all of them, and compare medians. Flags on the command line win.
     std::vector<char*> args(argv, argv + argc);
     std::string defaults[] = {"--benchmark_repetitions=7",
                               "--benchmark_enable_random_interleaving=true",
@@ -312,6 +348,7 @@ int main(int argc, char** argv) {
     };
     std::printf("\n");
     line("ray cast", "RayDirect", "RayFacade");
+    line("first ray", "RayFirstOfFrameDirect", "RayFirstOfFrameFacade");
     line("path query", "PathDirect", "PathFacade");
     benchmark::Shutdown();
     g_engine.reset();
