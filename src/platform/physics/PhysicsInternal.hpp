@@ -14,6 +14,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
@@ -130,6 +131,35 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's island bookkeeping over the bodies alone. Bullet walks every collision object
+// each step to tag it; a static collider's tags (-1) never change, so walking the bodies
+// gives the same islands and a level of thousands of colliders pays nothing for them.
+class BodyIslands : public btSimulationIslandManager {
+public:
+    explicit BodyIslands(const btAlignedObjectArray<btRigidBody*>& bodies) : bodies_(bodies) {}
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+
+private:
+    const btAlignedObjectArray<btRigidBody*>& bodies_;
+};
+
+// The dynamics world with its other per-step walks over every collision object cut to
+// the bodies: colliders that are no body get their bounds when they are moved (sync),
+// and only kinematic bodies keep a kinematic state.
+class SimWorld : public btDiscreteDynamicsWorld {
+public:
+    SimWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* config);
+    void updateAabbs() override;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    BodyIslands islands_{m_nonStaticRigidBodies};
+};
+
 // Entries in slots that keep their index while they live; a freed slot is taken by
 // the next entry added, so walks by index stay short and components keep their entry.
 template <class T>
@@ -195,7 +225,7 @@ struct PhysicsWorld::Impl : TransformWatcher {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter filter;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SimWorld world{&dispatcher, &broadphase, &solver, &config};
 
     SlotPool<ColliderEntry> colliders;
     SlotPool<BodyEntry> bodies;

@@ -35,6 +35,63 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 } // namespace
 
+// --- the Bullet world -----------------------------------------------------------------
+
+void BodyIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    int index = 0;
+    for (int i = 0; i < bodies_.size(); ++i) {
+        btRigidBody* b = bodies_[i];
+        if (!b->isStaticOrKinematicObject()) b->setIslandTag(index++);
+        b->setCompanionId(-1);
+        b->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void BodyIslands::storeIslandActivationState(btCollisionWorld*) {
+    int index = 0;
+    for (int i = 0; i < bodies_.size(); ++i) {
+        btRigidBody* b = bodies_[i];
+        if (!b->isStaticOrKinematicObject()) {
+            b->setIslandTag(getUnionFind().find(index));
+            // Islands are built from the world's array by this index.
+            getUnionFind().getElement(index).m_sz = b->getWorldArrayIndex();
+            b->setCompanionId(-1);
+            ++index;
+        } else {
+            b->setIslandTag(-1);
+            b->setCompanionId(-2);
+        }
+    }
+}
+
+SimWorld::SimWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                   btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    m_islandManager = &islands_;
+    m_ownsIslandManager = false;
+}
+
+void SimWorld::updateAabbs() {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (m_forceUpdateAllAabbs || b->isActive()) updateSingleAabb(b);
+    }
+}
+
+void SimWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject())
+            b->saveKinematicState(timeStep);
+    }
+}
+
 // --- PhysicsWorld ---------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(const Clock& clock) : impl_(std::make_unique<Impl>(clock)) {
