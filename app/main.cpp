@@ -1,5 +1,6 @@
 // The sneakhouse command: play the game, run scenario scripts, check the scene data.
 
+#include "Desktop.hpp"
 #include "game/GameTypes.hpp"
 #include "game/core/SceneNames.hpp"
 #include "platform/app/Engine.hpp"
@@ -115,11 +116,14 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-int RunPlay(const GlobalOptions& g) {
-    if (!HasDisplay())
+int RunPlay(const GlobalOptions& g, const PlayRequest& request) {
+    if (!HasDisplay()) {
         std::printf("sneakhouse: no display; running the headless demo instead\n");
-    else
-        std::printf("sneakhouse: this build has no desktop client; running the headless demo\n");
+        return RunHeadlessDemo(g);
+    }
+    int rc = RunPlayWindow([&](const std::string& store) { return MakeEngine(g, store); }, request);
+    if (rc >= 0) return rc;
+    std::printf("sneakhouse: no window could be opened; running the headless demo instead\n");
     return RunHeadlessDemo(g);
 }
 
@@ -148,6 +152,26 @@ int main(int argc, char** argv) {
         });
 
     auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");
+    PlayRequest playRequest;
+    play->add_option("--record", playRequest.record,
+                     "Write the session as a scenario script that `run` replays");
+    play->add_option("--settings", playRequest.settings,
+                     "Settings file (default: $XDG_CONFIG_HOME/sneakhouse/settings.json)");
+    play->add_option("--scene", playRequest.scene, "Start in this scene (a name or a file)");
+    play->add_option("--quit-after", playRequest.quitAfter, "Quit after this many frames")
+        ->check(CLI::NonNegativeNumber);
+    auto* shot = app.add_subcommand("shot", "Render a scene to a PNG picture");
+    ShotRequest shotRequest;
+    std::string shotSize = "1280x720";
+    shot->add_option("SCENE", shotRequest.scene, "A scene name or a .scene.json file")->required();
+    shot->add_option("OUT", shotRequest.out, "The PNG file to write")->required();
+    shot->add_option("--frames", shotRequest.frames, "Frames to run before the picture")
+        ->check(CLI::Range(0, 100000));
+    shot->add_option("--size", shotSize, "Picture size, WxH")->check([](const std::string& s) {
+        int w, h;
+        return ParseSize(s, w, h) ? std::string()
+                                  : "size is WxH with each 16..8192, got \"" + s + "\"";
+    });
     std::string scenario;
     auto* run = app.add_subcommand("run", "Run a scenario script headless");
     run->add_option("FILE", scenario, "The .scn script")->required();
@@ -167,6 +191,10 @@ int main(int argc, char** argv) {
     }
     if (*run) return RunScenario(g, scenario);
     if (*check) return RunCheck(g);
-    if (*play) return RunPlay(g);
+    if (*play) return RunPlay(g, playRequest);
+    if (*shot) {
+        ParseSize(shotSize, shotRequest.width, shotRequest.height);
+        return RunShot([&](const std::string& store) { return MakeEngine(g, store); }, shotRequest);
+    }
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.hpp"
 #include "platform/anim/StateHook.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/app/ControlCommands.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/camera/CameraBrain.hpp"
@@ -43,6 +44,7 @@ void RegisterPlatformTypes() {
     r.Register<FirstRunDefaults>("FirstRunDefaults");
     RegisterTouchCommands();
     RegisterApplicationCommands();
+    RegisterControlCommands();
     r.Register<Mesh>("Mesh");
     r.AddObjectKey("mesh", "Mesh");
     RegisterPhysicsTypes();

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,6 +27,8 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
+    // Every key and its value, by key (for recording a session's starting point).
+    std::vector<std::pair<std::string, int>> All() const;
 
     const std::string& Path() const { return path_; }
     // Where a broken file was moved on open, or empty.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "client/Desktop.hpp"
+#include "client/Recorder.hpp"
+#include "client/Settings.hpp"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace sneak {
+class Engine;
+}
+
+namespace sneak::client {
+
+class SdlAudioDevice;
+
+struct SessionOptions {
+    std::string scene; // empty: the start scene of the list
+    std::filesystem::path settingsFile;
+    SettingsLoad loaded;          // what the file held when the window opened
+    std::filesystem::path record; // empty: no recording
+    int quitAfter = 0;            // frames; 0: until the player quits
+};
+
+// A person playing in the window: devices into the frame's input, the frame loop at
+// the display's pace, the scene and widgets drawn after each frame, and the desktop's
+// own screens on top (settings, frame timings, captions, reload errors).
+class Session {
+public:
+    Session(Engine& engine, Desktop& desktop, SessionOptions options);
+    ~Session();
+    // Runs until the player or the game quits; the exit code.
+    int Run();
+
+private:
+    bool Start();
+    void HandleEvent(const SDL_Event& e);
+    void Key(int scancode, bool down);
+    void FeedKey(sneak::Key key, bool down);
+    void Click(float x, float y);
+    void Draw();
+    void DrawOverlays(int width, int height);
+    void DrawSettings();
+    void ApplySettings();
+    void Reload();
+    bool Playing() const;
+    void Caption(const std::string& clip);
+
+    Engine& engine_;
+    Desktop& desktop_;
+    SessionOptions options_;
+    Settings settings_;
+    std::string settingsProblem_;
+    Recorder recorder_;
+    std::unique_ptr<SdlAudioDevice> audio_;
+    _SDL_GameController* controller_ = nullptr;
+    bool quit_ = false;
+    bool focused_ = true;
+    bool settingsOpen_ = false;
+    bool showTimings_ = false;
+    bool relative_ = false;
+    float pointerX_ = -1, pointerY_ = -1;
+    struct Shown {
+        std::string text;
+        double until;
+    };
+    std::deque<Shown> captions_;
+    std::string reloadMessage_;
+    double reloadUntil_ = 0;
+    double now_ = 0;
+};
+
+} // namespace sneak::client

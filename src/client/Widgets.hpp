@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/math/Vec2.hpp"
+
+#include <string>
+
+struct ImDrawList;
+struct ImFont;
+
+namespace sneak {
+class World;
+}
+
+namespace sneak::client {
+
+// How widgets are drawn this frame.
+struct WidgetStyle {
+    Vec2 screen{1280, 720}; // pixels
+    float uiScale = 1;      // the player's setting, on top of the window's size
+    Vec2 pointer{-1, -1};   // y up; for the hover look
+    ImFont* font = nullptr;
+};
+
+// Pixels of text for a label of `fontSize` at this window size: it grows with the
+// window and the UI scale, and never drops below 16 px at 720 lines.
+float TextPixels(float fontSize, const WidgetStyle& style);
+
+// Draws every active widget of the world in its rect, in scene order (children over
+// their parents): images, buttons with their disabled look, sliders, plain and rich
+// labels, each faded by its canvas groups. An object without a rect of its own fills
+// the rect of the nearest ancestor that has one; with none above it, it is not drawn.
+void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style);
+
+// A line of text centred at `center` (y down, ImGui's space) on a dark plate.
+void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float centerX, float centerY,
+                   const std::string& text);
+
+} // namespace sneak::client

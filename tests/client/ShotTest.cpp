@@ -1,0 +1,87 @@
+#include "client/Png.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace sneak::client {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+struct Pixel {
+    int r, g, b;
+    int Luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+Pixel At(const Picture& p, int x, int y) { // y from the top
+    const uint8_t* q = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+    return {q[0], q[1], q[2]};
+}
+
+TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    char tmpl[] = "/tmp/sneak-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path dir = tmpl;
+    fs::path out = dir / "room.png";
+    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SNEAKHOUSE_BIN +
+                      "' --quiet shot '" + SNEAK_TEST_FIXTURES + "/client_room.scene.json' '" +
+                      out.string() + "' --size 640x360 --frames 2 >'" + (dir / "log").string() +
+                      "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(DecodePng(bytes, p, error)) << error;
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 360);
+
+    Pixel panel = At(p, 30, 60);
+    EXPECT_GT(panel.b, panel.r + 30) << "dark blue panel";
+    EXPECT_LT(panel.r, 60);
+    Pixel ok = At(p, 60, 168);
+    EXPECT_GT(ok.b, 150) << "live button in blue";
+    EXPECT_LT(ok.r, 100);
+    Pixel locked = At(p, 300, 168);
+    EXPECT_LT(std::abs(locked.r - locked.g), 25) << "disabled button in grey";
+    EXPECT_LT(std::abs(locked.b - locked.g), 35);
+    // The two side walls have one colour; the light tells them apart.
+    Pixel left = At(p, 8, 200), right = At(p, 632, 200);
+    EXPECT_GT(std::abs(left.Luma() - right.Luma()), 12) << left.Luma() << " vs " << right.Luma();
+    // The half-faded corner is darker than the floor beside it.
+    EXPECT_LT(At(p, 20, 355).Luma() + 20, At(p, 20, 268).Luma() + 60);
+    fs::remove_all(dir);
+}
+
+TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
+    char tmpl[] = "/tmp/sneak-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path dir = tmpl;
+    auto run = [&](const std::string& args) {
+        std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot " + args + " >'" +
+                          (dir / "log").string() + "' 2>&1";
+        int rc = std::system(cmd.c_str());
+        std::ifstream log(dir / "log");
+        return std::pair{rc, std::string(std::istreambuf_iterator<char>(log), {})};
+    };
+    auto [rc1, log1] = run("NoSuchScene '" + (dir / "x.png").string() + "'");
+    EXPECT_NE(rc1, 0);
+    EXPECT_NE(log1.find("NoSuchScene"), std::string::npos) << log1;
+    auto [rc2, log2] = run("MainMenu x.png --size 12x9000");
+    EXPECT_NE(rc2, 0);
+    EXPECT_NE(log2.find("12x9000"), std::string::npos) << log2;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace sneak::client
