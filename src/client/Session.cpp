@@ -102,6 +102,7 @@ Session::Session(Engine& engine, Desktop& desktop, SessionOptions options)
 
 Session::~Session() {
     engine_.renderHook = nullptr;
+    if (audio_) audio_->onStart = nullptr;
     if (controller_) SDL_GameControllerClose(controller_);
     SDL_SetRelativeMouseMode(SDL_FALSE);
 }
@@ -117,13 +118,10 @@ bool Session::Start() {
         Log::Warning(settingsProblem_);
     }
     std::string error;
-    audio_ = SdlAudioDevice::Open(error);
-    if (audio_) {
+    if (auto device = SdlAudioDevice::Open(error)) {
+        audio_ = device.get();
         audio_->onStart = [this](const std::string& clip) { Caption(clip); };
-        SdlAudioDevice* raw = audio_.get();
-        // The audio system owns the device; we keep a view for the mix settings.
-        engine_.Audio().SetDevice(std::unique_ptr<AudioDevice>(audio_.release()));
-        audio_.reset(raw);
+        engine_.Audio().SetDevice(std::move(device));
     } else {
         Log::Warning("sneakhouse: " + error + "; playing without sound");
     }

@@ -58,7 +58,7 @@ private:
     Settings settings_;
     std::string settingsProblem_;
     Recorder recorder_;
-    std::unique_ptr<SdlAudioDevice> audio_;
+    SdlAudioDevice* audio_ = nullptr; // owned by the engine's audio system
     _SDL_GameController* controller_ = nullptr;
     bool quit_ = false;
     bool focused_ = true;

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Plays two short sessions in a window under Xvfb with xdotool input, records them,
+# and replays each recording headless to the same end state.
+# Usage: play_e2e.sh SNEAKHOUSE FIXTURE_DIR
+set -u
+BIN=$1
+FIX=$2
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+    echo "play_e2e: skipped: xvfb-run and xdotool are needed (packages xvfb, xdotool)"
+    exit 77
+fi
+DIR=$(mktemp -d /tmp/sneak-play-XXXXXX)
+trap 'rm -rf "$DIR"' EXIT
+fail() { echo "play_e2e: $*"; for f in "$DIR"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
+
+# The frame cap paces the window, so a number of frames is a known stretch of time.
+echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
+
+cat >"$DIR/session.sh" <<'EOS'
+#!/bin/sh
+BIN=$1; DIR=$2; SCENE=$3; NAME=$4; shift 4
+SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/$NAME.db" play --scene "$SCENE" \
+    --record "$DIR/$NAME.scn" --settings "$DIR/settings.json" --quit-after 200 \
+    >"$DIR/$NAME.log" 2>&1 &
+pid=$!
+sleep 1.2
+"$@"
+wait $pid
+EOS
+chmod +x "$DIR/session.sh"
+
+# 1. A menu: the cursor is free and a click lands on the button under it.
+xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/ui_menu.scene.json" menu \
+    xdotool mousemove 640 360 click 1 || fail "the menu session failed"
+grep -q '^pointer-click 640 360$' "$DIR/menu.scn" || fail "the click was not recorded"
+echo 'expect text @Status "play"' >>"$DIR/menu.scn"
+"$BIN" --quiet run "$DIR/menu.scn" >"$DIR/menu-replay.log" 2>&1 || fail "the menu replay differs"
+
+# 2. A room: walk forward, turn, press the pick-up key.
+cat >"$DIR/walk.sh" <<'EOS'
+#!/bin/sh
+xdotool keydown w; sleep 0.8; xdotool keyup w
+xdotool mousemove_relative -- 60 0; sleep 0.2
+xdotool key e
+EOS
+chmod +x "$DIR/walk.sh"
+xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/client_play.scene.json" walk \
+    "$DIR/walk.sh" || fail "the walking session failed"
+grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
+grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
+z=$(sed -n 's/^expect-position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
+awk -v z="$z" 'BEGIN { exit !(z > -2.5) }' || fail "the player did not walk forward (z = $z)"
+echo 'expect text @Status "picked up"' >>"$DIR/walk.scn"
+"$BIN" --quiet run "$DIR/walk.scn" >"$DIR/walk-replay.log" 2>&1 || fail "the walk replay differs"
+echo "play_e2e: both sessions replayed to the same end state"
