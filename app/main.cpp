@@ -31,6 +31,11 @@ struct GlobalOptions {
 fs::path FindAssets(const std::string& flag) {
     if (!flag.empty()) return flag;
     if (const char* env = std::getenv("SNEAKHOUSE_ASSETS"); env && *env) return env;
+    // An installed copy: PREFIX/bin/sneakhouse beside PREFIX/share/sneakhouse/assets.
+    std::error_code ec;
+    fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+                         "share" / "sneakhouse" / "assets";
+    if (!ec && fs::exists(installed / "scenes.json", ec)) return installed;
     if (fs::exists(SNEAK_SOURCE_ASSETS)) return SNEAK_SOURCE_ASSETS;
     return fs::current_path() / "assets";
 }

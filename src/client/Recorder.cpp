@@ -51,7 +51,7 @@ void Recorder::End(Engine& e) {
         std::fprintf(file_, "expect store %s %d\n", key.c_str(), value);
     if (auto* body = e.GetWorld().FindComponent<BodyController>()) {
         Vec3 p = body->Object().Position();
-        std::fprintf(file_, "expect-position \"@%s\" %.6f %.6f %.6f %g\n",
+        std::fprintf(file_, "expect position \"@%s\" %.6f %.6f %.6f %g\n",
                      body->Object().Path().c_str(), p.x, p.y, p.z, kPositionTolerance);
     }
     std::fclose(file_);

@@ -48,7 +48,7 @@ xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/cli
     "$DIR/walk.sh" || fail "the walking session failed"
 grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
 grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
-z=$(sed -n 's/^expect-position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
+z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
 awk -v z="$z" 'BEGIN { exit !(z > -2.5) }' || fail "the player did not walk forward (z = $z)"
 echo 'expect text @Status "picked up"' >>"$DIR/walk.scn"
 "$BIN" --quiet run "$DIR/walk.scn" >"$DIR/walk-replay.log" 2>&1 || fail "the walk replay differs"

@@ -5,7 +5,6 @@
 #include "platform/ui/Ui.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace sneak {
@@ -120,33 +119,6 @@ bool Step(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
     return true;
 }
 
-bool ExpectPosition(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
-    const auto& w = line.words;
-    const std::string usage = "expect-position @OBJECT X Y Z TOLERANCE";
-    float v[4];
-    if (w.size() < 2) {
-        error = "usage: " + usage;
-        return false;
-    }
-    if (!Numbers(w, 2, v, 4, usage, error)) return false;
-    Operand op;
-    if (!r.Resolve(w[1], op, error)) return false;
-    if (!op.object) {
-        error = "expect-position: " + w[1] + " is no object";
-        return false;
-    }
-    Vec3 at = op.object->Position();
-    Vec3 want{v[0], v[1], v[2]};
-    if (Distance(at, want) > v[3]) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "expected %s within %g of (%g, %g, %g), got (%g, %g, %g)",
-                      w[1].c_str(), v[3], want.x, want.y, want.z, at.x, at.y, at.z);
-        error = buf;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void RegisterControlCommands() {
@@ -157,7 +129,6 @@ void RegisterControlCommands() {
     ScenarioRunner::RegisterCommand("pointer-click", PointerClickCommand);
     ScenarioRunner::RegisterCommand("screen", ScreenCommand);
     ScenarioRunner::RegisterCommand("step", Step);
-    ScenarioRunner::RegisterCommand("expect-position", ExpectPosition);
 }
 
 } // namespace sneak

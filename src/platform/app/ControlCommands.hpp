@@ -10,7 +10,6 @@ namespace sneak {
 //   pointer-click X Y                        a click at that screen point (y up)
 //   screen WIDTH HEIGHT                      the window's size in pixels
 //   step SECONDS                             one frame of that unscaled length
-//   expect-position @OBJECT X Y Z TOLERANCE  the object stands within reach of a point
 void RegisterControlCommands();
 
 } // namespace sneak
