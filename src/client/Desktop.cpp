@@ -11,11 +11,36 @@
 
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace sneak::client {
 
 namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Under the leak checker: the GL driver stays mapped after SDL lets go of it, so what it
+// leaves behind is reported with its own names (and matched by the suppressions)
+// instead of as nameless addresses of an unloaded library.
+void KeepGlDriverMapped() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "GL") || std::strstr(name, "dri") ||
+                         std::strstr(name, "gallium") || std::strstr(name, "LLVM") ||
+                         std::strstr(name, "glapi")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
 }
+} // namespace
 
 std::unique_ptr<Desktop> Desktop::Open(const WindowOptions& o, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -42,6 +67,7 @@ std::unique_ptr<Desktop> Desktop::Open(const WindowOptions& o, std::string& erro
         return nullptr;
     }
     SDL_GL_MakeCurrent(d->window_, d->context_);
+    KeepGlDriverMapped();
     d->SetVsync(o.vsync);
     d->renderer_ = std::make_unique<Renderer>();
 
