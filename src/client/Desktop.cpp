@@ -77,7 +77,16 @@ std::unique_ptr<Desktop> Desktop::Open(const WindowOptions& o, std::string& erro
     io.IniFilename = nullptr; // nothing written next to the game
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     // Made large once and drawn smaller: text stays sharp at every window size.
-    if (std::filesystem::exists(kFont)) d->font_ = io.Fonts->AddFontFromFileTTF(kFont, 48.0f);
+    // Latin text and the dash of the action prompts.
+    static ImVector<ImWchar> ranges;
+    if (ranges.empty()) {
+        ImFontGlyphRangesBuilder builder;
+        builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+        builder.AddText("\u2014\u2013\u2026");
+        builder.BuildRanges(&ranges);
+    }
+    if (std::filesystem::exists(kFont))
+        d->font_ = io.Fonts->AddFontFromFileTTF(kFont, 48.0f, nullptr, ranges.Data);
     if (!d->font_) d->font_ = io.Fonts->AddFontDefault();
     ImGui::StyleColorsDark();
     ImGui::GetStyle().ScaleAllSizes(1.5f);
@@ -115,6 +124,24 @@ void Desktop::SetFullscreen(bool on) {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+Picture ReadPixels(int width, int height) {
+    Picture pic;
+    pic.width = width;
+    pic.height = height;
+    pic.rgba.resize(size_t(width) * size_t(height) * 4);
+    std::vector<uint8_t> raw(pic.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL's rows start at the bottom; a picture's at the top.
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + row * size_t(height - 1 - y), row,
+                    pic.rgba.data() + row * size_t(y));
+    for (size_t i = 3; i < pic.rgba.size(); i += 4)
+        pic.rgba[i] = 255;
+    return pic;
+}
+
 Picture Desktop::Capture(const World& world, int width, int height, float uiScale) {
     unsigned fbo = 0, colour = 0, depth = 0;
     glGenFramebuffers(1, &fbo);
@@ -146,19 +173,7 @@ Picture Desktop::Capture(const World& world, int width, int height, float uiScal
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glFinish();
 
-        pic.width = width;
-        pic.height = height;
-        pic.rgba.resize(size_t(width) * size_t(height) * 4);
-        std::vector<uint8_t> raw(pic.rgba.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        // GL's rows start at the bottom; a picture's at the top.
-        size_t row = size_t(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::copy_n(raw.data() + row * size_t(height - 1 - y), row,
-                        pic.rgba.data() + row * size_t(y));
-        for (size_t i = 3; i < pic.rgba.size(); i += 4)
-            pic.rgba[i] = 255;
+        pic = ReadPixels(width, height);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(1, &depth);

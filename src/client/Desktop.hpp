@@ -17,6 +17,9 @@ namespace sneak::client {
 
 class Renderer;
 
+// The pixels of the bound framebuffer's colour, as a picture.
+Picture ReadPixels(int width, int height);
+
 struct WindowOptions {
     int width = 1280, height = 720;
     bool hidden = false; // for pictures: nothing shows on the screen

@@ -194,6 +194,10 @@ void Session::Key(int scancode, bool down) {
             showTimings_ = !showTimings_;
             return;
         }
+        if (scancode == SDL_SCANCODE_F12) {
+            screenshot_ = true;
+            return;
+        }
         if (scancode == SDL_SCANCODE_F5) {
             Reload();
             return;
@@ -245,7 +249,11 @@ void Session::HandleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN:
-        if (!e.key.repeat && !(io.WantCaptureKeyboard && settingsOpen_))
+        if (e.key.repeat) break;
+        // The desktop's own keys work everywhere; the rest not while typing in settings.
+        if ((e.key.keysym.scancode >= SDL_SCANCODE_F1 &&
+             e.key.keysym.scancode <= SDL_SCANCODE_F12) ||
+            !(io.WantCaptureKeyboard && settingsOpen_))
             Key(e.key.keysym.scancode, true);
         break;
     case SDL_KEYUP:
@@ -476,6 +484,24 @@ void Session::DrawOverlays(int width, int height) {
     }
 }
 
+void Session::WriteScreenshot(int width, int height) {
+    screenshot_ = false;
+    // Beside the store, where the game already keeps the player's things.
+    std::filesystem::path dir =
+        std::filesystem::path(Store::DefaultPath()).parent_path() / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::path file;
+    do
+        file = dir / ("sneakhouse-" + std::to_string(++screenshots_) + ".png");
+    while (std::filesystem::exists(file, ec));
+    std::string error;
+    if (WritePng(file, ReadPixels(width, height), error))
+        Log::Info("screenshot: " + file.string());
+    else
+        Log::Warning("screenshot: " + error);
+}
+
 void Session::Draw() {
     int w, h;
     desktop_.Size(w, h);
@@ -488,7 +514,6 @@ void Session::Draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::PushFont(desktop_.Font());
-    ImGui::SetWindowFontScale(1);
     ImGui::GetIO().FontGlobalScale =
         TextPixels(18, {{float(w), float(h)}, settings_.uiScale, {}, nullptr}) / 48.0f;
     WidgetStyle style;
@@ -512,6 +537,7 @@ void Session::Draw() {
     ImGui::Render();
     glViewport(0, 0, w, h);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (screenshot_) WriteScreenshot(w, h);
     SDL_GL_SwapWindow(desktop_.Window());
 }
 

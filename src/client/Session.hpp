@@ -51,6 +51,7 @@ private:
     void Reload();
     bool Playing() const;
     void Caption(const std::string& clip);
+    void WriteScreenshot(int width, int height);
 
     Engine& engine_;
     Desktop& desktop_;
@@ -65,6 +66,8 @@ private:
     bool settingsOpen_ = false;
     bool showTimings_ = false;
     bool relative_ = false;
+    bool screenshot_ = false; // F12: write the next frame to a picture
+    int screenshots_ = 0;
     float pointerX_ = -1, pointerY_ = -1;
     struct Shown {
         std::string text;
