@@ -25,6 +25,7 @@ struct GlobalOptions {
     std::string assets;
     std::string logFile;
     std::string platform; // empty: the machine's own
+    std::string ads;      // simulated ads networks: "interstitial=none,delay=0.5,..."
     bool quiet = false;
 };
 
@@ -48,6 +49,8 @@ std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& de
     options.storePath = g.store.empty() ? defaultStore : g.store;
     DataErrors errors;
     auto engine = Engine::Create(options, errors);
+    std::string adsError; // checked when parsed
+    if (engine && !g.ads.empty()) ads::ParseSettings(g.ads, engine->Ads().GetSettings(), adsError);
     if (!engine)
         for (const DataError& e : errors)
             std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());
@@ -154,6 +157,15 @@ int main(int argc, char** argv) {
             for (const char* p : Application::PlatformNames())
                 if (name == p) return std::string();
             return "unknown platform \"" + name + "\"";
+        });
+
+    app.add_option("--ads", g.ads,
+                   "Simulated ads networks: interstitial=, rewarded= primary|fallback|none, "
+                   "delay=SECONDS, outcome=completed|skipped|closed|failed, comma-separated")
+        ->check([](const std::string& text) {
+            ads::Settings s;
+            std::string error;
+            return ads::ParseSettings(text, s, error) ? std::string() : error;
         });
 
     auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");

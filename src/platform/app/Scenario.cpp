@@ -254,6 +254,9 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
             std::fprintf(stderr, "%s\n", lastError_.c_str());
             return false;
         }
+        // Between lines the script stands on the frame thread: ads answers due now are
+        // delivered before the next line looks.
+        engine_.Ads().Pump();
     }
     return true;
 }
