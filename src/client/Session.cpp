@@ -1,5 +1,6 @@
 #include "client/Session.hpp"
 
+#include "client/AdOverlay.hpp"
 #include "client/Renderer.hpp"
 #include "client/SdlAudio.hpp"
 #include "platform/app/Engine.hpp"
@@ -103,6 +104,7 @@ Session::Session(Engine& engine, Desktop& desktop, SessionOptions options)
 Session::~Session() {
     engine_.renderHook = nullptr;
     if (audio_) audio_->onStart = nullptr;
+    if (ads_) engine_.Ads().SetViewer(nullptr); // it reads this session's clock
     if (controller_) SDL_GameControllerClose(controller_);
     SDL_SetRelativeMouseMode(SDL_FALSE);
 }
@@ -125,6 +127,9 @@ bool Session::Start() {
     } else {
         Log::Warning("sneakhouse: " + error + "; playing without sound");
     }
+    auto overlay = std::make_unique<AdOverlay>(now_);
+    ads_ = overlay.get();
+    engine_.Ads().SetViewer(std::move(overlay));
     ApplySettings();
     if (!options_.record.empty() && !recorder_.Open(options_.record, error)) {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
@@ -200,6 +205,10 @@ void Session::Key(int scancode, bool down) {
         }
         if (scancode == SDL_SCANCODE_F5) {
             Reload();
+            return;
+        }
+        if (scancode == SDL_SCANCODE_ESCAPE && ads_ && ads_->Showing()) {
+            ads_->Close();
             return;
         }
         if (scancode == SDL_SCANCODE_ESCAPE && settingsOpen_) {
@@ -357,7 +366,9 @@ void Session::HandleEvent(const SDL_Event& e) {
 }
 
 bool Session::Playing() const {
-    if (!focused_ || settingsOpen_ || engine_.GetClock().TimeScale() <= 0) return false;
+    if (!focused_ || settingsOpen_ || (ads_ && ads_->Showing()) ||
+        engine_.GetClock().TimeScale() <= 0)
+        return false;
     auto* body = engine_.GetWorld().FindComponent<BodyController>();
     return body && body->IsActiveAndEnabled();
 }
@@ -533,6 +544,7 @@ void Session::Draw() {
         ImGui::End();
     }
     DrawOverlays(w, h);
+    if (ads_) ads_->Draw(float(w), float(h), TextPixels(24, style));
     ImGui::PopFont();
     ImGui::Render();
     glViewport(0, 0, w, h);

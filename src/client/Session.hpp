@@ -18,6 +18,7 @@ class Engine;
 
 namespace sneak::client {
 
+class AdOverlay;
 class SdlAudioDevice;
 
 struct SessionOptions {
@@ -60,6 +61,7 @@ private:
     std::string settingsProblem_;
     Recorder recorder_;
     SdlAudioDevice* audio_ = nullptr; // owned by the engine's audio system
+    AdOverlay* ads_ = nullptr;        // owned by the engine's ads system
     _SDL_GameController* controller_ = nullptr;
     bool quit_ = false;
     bool focused_ = true;
