@@ -30,6 +30,31 @@ Box ToBox(const ScreenRect& r, Vec2 screen) {
     return {{r.min.x, screen.y - r.max.y}, {r.max.x, screen.y - r.min.y}};
 }
 
+// Sprites are names, not pictures: an untinted one is drawn in a colour of its own, so
+// white labels on panels and buttons stay readable.
+Vec3 ImageColour(const Image& image) {
+    if (image.color != Vec3::One() || image.sprite.empty()) return image.color;
+    struct Named {
+        const char* sprite;
+        Vec3 colour;
+    };
+    static constexpr Named kNamed[] = {
+        {"panel", {0.08f, 0.12f, 0.25f}},
+        {"button", {0.2f, 0.45f, 0.8f}},
+        {"black", {0, 0, 0}},
+        {"white", {1, 1, 1}},
+        {"lock", {0.3f, 0.3f, 0.33f}},
+        {"splash", {0.1f, 0.14f, 0.28f}},
+    };
+    for (const Named& n : kNamed)
+        if (image.sprite == n.sprite) return n.colour;
+    uint32_t h = 2166136261u;
+    for (char c : image.sprite)
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return {0.15f + float(h & 0xff) / 255 * 0.3f, 0.15f + float((h >> 8) & 0xff) / 255 * 0.3f,
+            0.2f + float((h >> 16) & 0xff) / 255 * 0.3f};
+}
+
 bool HasChildText(const SceneObject& o) {
     for (const auto& c : o.Children())
         if (c->ActiveInHierarchy() && c->GetComponent<Text>()) return true;
@@ -136,14 +161,14 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         const Button* button = o.GetComponent<Button>();
         const Slider* slider = o.GetComponent<Slider>();
         if (image && image->IsActiveAndEnabled() && !button)
-            list.AddRectFilled(box.min, box.max, Colour(image->color, image->alpha * alpha));
+            list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), image->alpha * alpha));
         if (button && button->IsActiveAndEnabled()) {
             bool live = button->Clickable();
             bool hover = live && rect->Contains(style.pointer);
-            Vec3 base =
-                image && image->IsActiveAndEnabled() ? image->color : Vec3{0.2f, 0.45f, 0.8f};
-            if (image && image->IsActiveAndEnabled() && image->color == Vec3::One())
-                base = {0.2f, 0.45f, 0.8f}; // an untinted sprite: the game's button blue
+            bool tinted = image && image->IsActiveAndEnabled();
+            Vec3 base = tinted ? ImageColour(*image) : Vec3{0.2f, 0.45f, 0.8f};
+            if (tinted && image->sprite.empty() && image->color == Vec3::One())
+                base = {0.2f, 0.45f, 0.8f}; // a plain white face: the game's button blue
             Vec3 face = !live ? Vec3{0.38f, 0.38f, 0.4f} : hover ? base * 1.25f : base;
             float a = alpha * (live ? 1.0f : 0.7f);
             float round = 10 * scale;

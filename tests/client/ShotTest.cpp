@@ -62,6 +62,39 @@ TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
     fs::remove_all(dir);
 }
 
+TEST(Shot, MainMenuShowsItsPanelAndButtons) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    char tmpl[] = "/tmp/sneak-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path dir = tmpl;
+    fs::path out = dir / "menu.png";
+    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SNEAKHOUSE_BIN +
+                      "' --quiet shot MainMenu '" + out.string() + "' --frames 10 >'" +
+                      (dir / "log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(DecodePng(bytes, p, error)) << error;
+    ASSERT_EQ(p.width, 1280);
+    // The dark panel fills the screen; Play and Exit are blue buttons on it.
+    Pixel panel = At(p, 200, 650);
+    EXPECT_LT(panel.Luma(), 60);
+    EXPECT_GT(panel.b, panel.r);
+    for (int y : {200, 580}) {
+        Pixel button = At(p, 600, y);
+        EXPECT_GT(button.b, 150) << y;
+        EXPECT_GT(button.b, button.r + 80) << y;
+    }
+    // The heading's white letters stand out on the panel.
+    int bright = 0;
+    for (int x = 500; x < 780; ++x)
+        bright += At(p, x, 110).Luma() > 200;
+    EXPECT_GT(bright, 10);
+    fs::remove_all(dir);
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -52,4 +52,20 @@ z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/wa
 awk -v z="$z" 'BEGIN { exit !(z > -2.5) }' || fail "the player did not walk forward (z = $z)"
 echo 'expect text @Status "picked up"' >>"$DIR/walk.scn"
 "$BIN" --quiet run "$DIR/walk.scn" >"$DIR/walk-replay.log" 2>&1 || fail "the walk replay differs"
-echo "play_e2e: both sessions replayed to the same end state"
+# 3. The game itself: the splash hands over to the main menu, whose Play button opens
+# the level selection.
+cat >"$DIR/menu-play.sh" <<'EOS'
+#!/bin/sh
+sleep 2.6
+xdotool mousemove 640 210 click 1
+EOS
+chmod +x "$DIR/menu-play.sh"
+sed -i 's/--quit-after 200/--quit-after 330/' "$DIR/session.sh"
+xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash game \
+    "$DIR/menu-play.sh" || fail "the game session failed"
+grep -q '^expect scene MainMenu$' "$DIR/game.scn" || fail "the main menu never came up"
+grep -q '^pointer-click 640 510$' "$DIR/game.scn" || fail "the click on Play was not recorded"
+echo 'expect active @Canvas/LevelSelectionPanel true' >>"$DIR/game.scn"
+echo 'expect active @Canvas/MainPanel false' >>"$DIR/game.scn"
+"$BIN" --quiet run "$DIR/game.scn" >"$DIR/game-replay.log" 2>&1 || fail "the level selection did not open in the replay"
+echo "play_e2e: every session replayed to the same end state"
