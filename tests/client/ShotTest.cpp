@@ -26,22 +26,30 @@ Pixel At(const Picture& p, int x, int y) { // y from the top
     return {q[0], q[1], q[2]};
 }
 
-TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+// Runs `sneakhouse shot SCENE OUT ARGS` under Xvfb in a fresh folder and reads the picture.
+::testing::AssertionResult Shoot(const std::string& scene, const std::string& args, Picture& p) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    if (!mkdtemp(tmpl)) return ::testing::AssertionFailure() << "no temporary folder";
     fs::path dir = tmpl;
-    fs::path out = dir / "room.png";
+    fs::path out = dir / "shot.png";
     std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SNEAKHOUSE_BIN +
-                      "' --quiet shot '" + SNEAK_TEST_FIXTURES + "/client_room.scene.json' '" +
-                      out.string() + "' --size 640x360 --frames 2 >'" + (dir / "log").string() +
-                      "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+                      "' --quiet shot '" + scene + "' '" + out.string() + "' " + args + " >'" +
+                      (dir / "log").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
     std::ifstream in(out, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    Picture p;
     std::string error;
-    ASSERT_TRUE(DecodePng(bytes, p, error)) << error;
+    bool ok = rc == 0 && DecodePng(bytes, p, error);
+    fs::remove_all(dir);
+    if (!ok) return ::testing::AssertionFailure() << cmd << " -> " << rc << " " << error;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/client_room.scene.json",
+                      "--size 640x360 --frames 2", p));
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 360);
 
@@ -57,26 +65,15 @@ TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
     // The two side walls have one colour; the light tells them apart.
     Pixel left = At(p, 8, 200), right = At(p, 632, 200);
     EXPECT_GT(std::abs(left.Luma() - right.Luma()), 12) << left.Luma() << " vs " << right.Luma();
-    // The half-faded corner is darker than the floor beside it.
-    EXPECT_LT(At(p, 20, 355).Luma() + 20, At(p, 20, 268).Luma() + 60);
-    fs::remove_all(dir);
+    // The corner under a half-transparent black image is darker than any floor tile.
+    EXPECT_LT(At(p, 20, 355).Luma(), 120);
+    EXPECT_GT(At(p, 20, 262).Luma(), 135);
 }
 
 TEST(Shot, MainMenuShowsItsPanelAndButtons) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
-    char tmpl[] = "/tmp/sneak-shot-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    fs::path dir = tmpl;
-    fs::path out = dir / "menu.png";
-    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SNEAKHOUSE_BIN +
-                      "' --quiet shot MainMenu '" + out.string() + "' --frames 10 >'" +
-                      (dir / "log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(out, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     Picture p;
-    std::string error;
-    ASSERT_TRUE(DecodePng(bytes, p, error)) << error;
+    ASSERT_TRUE(Shoot("MainMenu", "--frames 10", p));
     ASSERT_EQ(p.width, 1280);
     // The dark panel fills the screen; Play and Exit are blue buttons on it.
     Pixel panel = At(p, 200, 650);
@@ -92,7 +89,6 @@ TEST(Shot, MainMenuShowsItsPanelAndButtons) {
     for (int x = 500; x < 780; ++x)
         bright += At(p, x, 110).Luma() > 200;
     EXPECT_GT(bright, 10);
-    fs::remove_all(dir);
 }
 
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
