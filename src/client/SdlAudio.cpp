@@ -9,11 +9,12 @@
 namespace sneak::client {
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
+    std::unique_ptr<SdlAudioDevice> d(new SdlAudioDevice());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
-        return nullptr;
+        return d;
     }
-    std::unique_ptr<SdlAudioDevice> d(new SdlAudioDevice());
+    d->initialised_ = true;
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_F32SYS;
@@ -24,8 +25,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     d->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!d->device_) {
         error = std::string("no audio output: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return d;
     }
     SDL_PauseAudioDevice(d->device_, 0);
     return d;
@@ -33,10 +33,14 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (device_) SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioDevice::Start(VoiceId voice, const AudioClip& clip, float volume, bool loop) {
+    if (!device_) {
+        if (onStart) onStart(clip.Name());
+        return;
+    }
     std::shared_ptr<const std::vector<float>> samples;
     {
         std::lock_guard lock(mutex_);

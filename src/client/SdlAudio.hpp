@@ -17,11 +17,13 @@ class SdlAudioDevice final : public AudioDevice {
 public:
     static constexpr int kRate = 44100;
 
-    // Null with the reason when there is no audio output.
+    // Without an audio output it stays silent (with the reason in `error`), still telling
+    // of each clip that starts, so captions show either way.
     static std::unique_ptr<SdlAudioDevice> Open(std::string& error);
+    bool Audible() const { return device_ != 0; }
     ~SdlAudioDevice() override;
 
-    bool WantsSamples() const override { return true; }
+    bool WantsSamples() const override { return Audible(); }
     void Start(VoiceId voice, const AudioClip& clip, float volume, bool loop) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
@@ -46,6 +48,7 @@ private:
         bool loop = false;
     };
     unsigned device_ = 0;
+    bool initialised_ = false;
     std::mutex mutex_;
     std::map<VoiceId, Voice> voices_;
     std::map<const AudioClip*, std::shared_ptr<const std::vector<float>>> cache_;

@@ -1,6 +1,7 @@
 #include "client/Session.hpp"
 
 #include "client/AdOverlay.hpp"
+#include "client/Captions.hpp"
 #include "client/Renderer.hpp"
 #include "client/SdlAudio.hpp"
 #include "platform/app/Engine.hpp"
@@ -79,23 +80,6 @@ std::string Fmt(const char* f, double a, double b) {
     return buf;
 }
 
-// Sounds a player must know of, told in words as well.
-const char* CaptionFor(const std::string& clip) {
-    struct Entry {
-        const char* word;
-        const char* caption;
-    };
-    static constexpr Entry kEntries[] = {
-        {"laugh", "[The owner laughs]"}, {"alert", "[The owner is alerted!]"},
-        {"door", "[A door moves]"},      {"slap", "[Slap!]"},
-        {"break", "[Something breaks]"}, {"smash", "[Something smashes]"},
-        {"crash", "[Crash!]"},
-    };
-    for (const Entry& e : kEntries)
-        if (clip.find(e.word) != std::string::npos) return e.caption;
-    return nullptr;
-}
-
 } // namespace
 
 Session::Session(Engine& engine, Desktop& desktop, SessionOptions options)
@@ -120,13 +104,11 @@ bool Session::Start() {
         Log::Warning(settingsProblem_);
     }
     std::string error;
-    if (auto device = SdlAudioDevice::Open(error)) {
-        audio_ = device.get();
-        audio_->onStart = [this](const std::string& clip) { Caption(clip); };
-        engine_.Audio().SetDevice(std::move(device));
-    } else {
-        Log::Warning("sneakhouse: " + error + "; playing without sound");
-    }
+    auto device = SdlAudioDevice::Open(error);
+    if (!device->Audible()) Log::Warning("sneakhouse: " + error + "; playing without sound");
+    audio_ = device.get();
+    audio_->onStart = [this](const std::string& clip) { Caption(clip); };
+    engine_.Audio().SetDevice(std::move(device));
     auto overlay = std::make_unique<AdOverlay>(now_);
     ads_ = overlay.get();
     engine_.Ads().SetViewer(std::move(overlay));
