@@ -47,6 +47,7 @@ int RunShot(const EngineFactory& make, const ShotRequest& r) {
     options.width = r.width;
     options.height = r.height;
     options.hidden = true;
+    options.offscreen = true;
     options.vsync = false;
     auto desktop = client::Desktop::Open(options, error);
     if (!desktop) {

@@ -48,6 +48,13 @@ std::unique_ptr<Desktop> Desktop::Open(const WindowOptions& o, std::string& erro
         return nullptr;
     }
     std::unique_ptr<Desktop> d(new Desktop());
+    // A window nobody sees is no place to play: only pictures may do with one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string_view name = driver ? driver : "";
+    if (!o.offscreen && (name == "offscreen" || name == "dummy")) {
+        error = "no display for a window (only SDL's \"" + std::string(name) + "\" video driver)";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

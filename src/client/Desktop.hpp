@@ -22,7 +22,8 @@ Picture ReadPixels(int width, int height);
 
 struct WindowOptions {
     int width = 1280, height = 720;
-    bool hidden = false; // for pictures: nothing shows on the screen
+    bool hidden = false;    // for pictures: nothing shows on the screen
+    bool offscreen = false; // SDL's offscreen driver will do (pictures without a display)
     bool fullscreen = false;
     bool vsync = true;
 };
