@@ -37,7 +37,9 @@ bool LoadForDesktop(Engine& engine, const std::string& scene) {
 int RunShot(const EngineFactory& make, const ShotRequest& r) {
     auto engine = make(std::string(Store::kMemory));
     if (!engine) return 1;
-    engine->GetApplication().SetScreenSize({float(r.width), float(r.height)});
+    client::WidgetStyle layout;
+    layout.screen = {float(r.width), float(r.height)};
+    engine->GetApplication().SetScreenSize(layout.Layout());
     if (!LoadForDesktop(*engine, r.scene)) return 1;
     for (int i = 0; i < r.frames; ++i)
         engine->RunFrame();

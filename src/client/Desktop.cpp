@@ -174,6 +174,7 @@ Picture Desktop::Capture(const World& world, int width, int height, float uiScal
         WidgetStyle style;
         style.screen = {float(width), float(height)};
         style.uiScale = uiScale;
+        // The frames before the picture laid the widgets out in these units.
         style.font = font_;
         DrawWidgets(world, *ImGui::GetBackgroundDrawList(), style);
         ImGui::Render();

@@ -117,9 +117,7 @@ bool Session::Start() {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
         return false;
     }
-    int w, h;
-    desktop_.Size(w, h);
-    engine_.GetApplication().SetScreenSize({float(w), float(h)});
+    engine_.GetApplication().SetScreenSize(Style().Layout());
     engine_.EnableControls(true);
     recorder_.Begin(engine_);
     engine_.renderHook = [this] { Draw(); };
@@ -204,10 +202,23 @@ void Session::Key(int scancode, bool down) {
     if (auto k = MapKey(scancode)) FeedKey(*k, down);
 }
 
-void Session::Click(float x, float y) {
+WidgetStyle Session::Style() const {
     int w, h;
     desktop_.Size(w, h);
-    Vec2 p{x, float(h) - y};
+    WidgetStyle style;
+    style.screen = {float(w), float(h)};
+    style.uiScale = settings_.uiScale;
+    style.font = desktop_.Font();
+    return style;
+}
+
+Vec2 Session::ToLayout(float x, float y) const {
+    WidgetStyle style = Style();
+    return Vec2{x, style.screen.y - y} / style.Scale();
+}
+
+void Session::Click(float x, float y) {
+    Vec2 p = ToLayout(x, y);
     recorder_.Line(Fmt("pointer-click %g %g", p.x, p.y));
     Ui::PointerClick(engine_.GetWorld(), p, engine_.GetApplication().ScreenSize());
 }
@@ -268,7 +279,7 @@ void Session::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        Vec2 p{e.tfinger.x * float(w), (1 - e.tfinger.y) * float(h)};
+        Vec2 p = ToLayout(e.tfinger.x * float(w), e.tfinger.y * float(h));
         int id = int(e.tfinger.fingerId & 0x7fffffff);
         std::string error;
         const char* what = e.type == SDL_FINGERDOWN ? "begin"
@@ -281,7 +292,7 @@ void Session::HandleEvent(const SDL_Event& e) {
         recorder_.Line(e.type == SDL_FINGERUP ? "touch end " + std::to_string(id)
                                               : std::string("touch ") + what + " " +
                                                     std::to_string(id) + Fmt(" %g %g", p.x, p.y));
-        if (e.type == SDL_FINGERDOWN) Click(p.x, float(h) - p.y);
+        if (e.type == SDL_FINGERDOWN) Click(e.tfinger.x * float(w), e.tfinger.y * float(h));
         break;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -421,9 +432,7 @@ void Session::DrawSettings() {
 void Session::DrawOverlays(int width, int height) {
     ImDrawList& fg = *ImGui::GetForegroundDrawList();
     ImFont* font = desktop_.Font();
-    WidgetStyle style;
-    style.screen = {float(width), float(height)};
-    style.uiScale = settings_.uiScale;
+    WidgetStyle style = Style();
     float text = TextPixels(24, style);
     float cx = width * 0.5f, cy = height * 0.5f;
     if (Playing()) {
@@ -507,13 +516,9 @@ void Session::Draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::PushFont(desktop_.Font());
-    ImGui::GetIO().FontGlobalScale =
-        TextPixels(18, {{float(w), float(h)}, settings_.uiScale, {}, nullptr}) / 48.0f;
-    WidgetStyle style;
-    style.screen = {float(w), float(h)};
-    style.uiScale = settings_.uiScale;
-    style.pointer = relative_ ? Vec2{-1, -1} : Vec2{pointerX_, float(h) - pointerY_};
-    style.font = desktop_.Font();
+    ImGui::GetIO().FontGlobalScale = TextPixels(18, Style()) / 48.0f;
+    WidgetStyle style = Style();
+    style.pointer = relative_ ? Vec2{-1, -1} : ToLayout(pointerX_, pointerY_);
     DrawWidgets(engine_.GetWorld(), *ImGui::GetBackgroundDrawList(), style);
     if (settingsOpen_)
         DrawSettings();
@@ -545,10 +550,9 @@ int Session::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             HandleEvent(e);
-        int w, h;
-        desktop_.Size(w, h);
-        if (Vec2{float(w), float(h)} != screen) {
-            screen = {float(w), float(h)};
+        // The game lays out in the window's layout units (window and UI scale).
+        if (Style().Layout() != screen) {
+            screen = Style().Layout();
             engine_.GetApplication().SetScreenSize(screen);
             recorder_.Line(Fmt("screen %g %g", screen.x, screen.y));
         }

@@ -44,6 +44,9 @@ private:
     void HandleEvent(const SDL_Event& e);
     void Key(int scancode, bool down);
     void FeedKey(sneak::Key key, bool down);
+    // A window pixel (y down) as a point of the game's layout (y up).
+    Vec2 ToLayout(float x, float y) const;
+    WidgetStyle Style() const;
     void Click(float x, float y);
     void Draw();
     void DrawOverlays(int width, int height);

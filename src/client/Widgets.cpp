@@ -26,8 +26,10 @@ ImU32 Colour(Vec3 c, float alpha) {
 struct Box {
     ImVec2 min, max;
 };
-Box ToBox(const ScreenRect& r, Vec2 screen) {
-    return {{r.min.x, screen.y - r.max.y}, {r.max.x, screen.y - r.min.y}};
+Box ToBox(const ScreenRect& r, const WidgetStyle& style) {
+    float k = style.Scale();
+    float h = style.screen.y;
+    return {{r.min.x * k, h - r.max.y * k}, {r.max.x * k, h - r.min.y * k}};
 }
 
 // Sprites are names, not pictures: an untinted one is drawn in a colour of its own, so
@@ -152,11 +154,12 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
                 std::optional<ScreenRect> parentRect) {
     if (!o.ActiveInHierarchy()) return;
     std::optional<ScreenRect> rect = parentRect;
-    if (const RectLayout* layout = o.GetComponent<RectLayout>()) rect = layout->Rect(style.screen);
+    if (const RectLayout* layout = o.GetComponent<RectLayout>())
+        rect = layout->Rect(style.Layout());
     if (rect) {
-        Box box = ToBox(*rect, style.screen);
+        Box box = ToBox(*rect, style);
         float alpha = Ui::GroupAlpha(o);
-        float scale = std::max(style.screen.y / 720.0f, 0.25f) * style.uiScale;
+        float scale = style.Scale();
         const Image* image = o.GetComponent<Image>();
         const Button* button = o.GetComponent<Button>();
         const Slider* slider = o.GetComponent<Slider>();
@@ -205,9 +208,13 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
 
 } // namespace
 
+float WidgetStyle::Scale() const {
+    return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 3.0f);
+}
+
 float TextPixels(float fontSize, const WidgetStyle& style) {
     float windowScale = std::max(style.screen.y / 720.0f, 0.25f);
-    float px = std::max(fontSize, 1.0f) * windowScale * std::max(style.uiScale, 0.5f);
+    float px = std::max(fontSize, 1.0f) * style.Scale();
     return std::max(px, 16.0f * windowScale);
 }
 

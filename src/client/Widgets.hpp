@@ -13,12 +13,19 @@ class World;
 
 namespace sneak::client {
 
-// How widgets are drawn this frame.
+// How widgets are drawn this frame. Scenes lay out in units of a 1280 × 720 screen
+// (by height): the layout, its text and the pointer scale with the window and the
+// player's UI scale, so a menu fills a large window as it fills a small one.
 struct WidgetStyle {
-    Vec2 screen{1280, 720}; // pixels
+    Vec2 screen{1280, 720}; // the window, pixels
     float uiScale = 1;      // the player's setting, on top of the window's size
-    Vec2 pointer{-1, -1};   // y up; for the hover look
+    Vec2 pointer{-1, -1};   // layout units, y up; for the hover look
     ImFont* font = nullptr;
+
+    // Pixels per layout unit.
+    float Scale() const;
+    // The screen in layout units: what the game's widgets and pointer see.
+    Vec2 Layout() const { return screen / Scale(); }
 };
 
 // Pixels of text for a label of `fontSize` at this window size: it grows with the

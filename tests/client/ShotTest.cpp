@@ -56,10 +56,10 @@ TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
     Pixel panel = At(p, 30, 60);
     EXPECT_GT(panel.b, panel.r + 30) << "dark blue panel";
     EXPECT_LT(panel.r, 60);
-    Pixel ok = At(p, 60, 168);
+    Pixel ok = At(p, 60, 84);
     EXPECT_GT(ok.b, 150) << "live button in blue";
     EXPECT_LT(ok.r, 100);
-    Pixel locked = At(p, 300, 168);
+    Pixel locked = At(p, 165, 84);
     EXPECT_LT(std::abs(locked.r - locked.g), 25) << "disabled button in grey";
     EXPECT_LT(std::abs(locked.b - locked.g), 35);
     // The two side walls have one colour; the light tells them apart.

@@ -21,5 +21,16 @@ TEST(Widgets, TextFollowsTheWindowAndNeverDropsBelowSixteenPixelsAt720) {
     }
 }
 
+TEST(Widgets, TheLayoutScalesWithTheWindowAndTheUiScale) {
+    WidgetStyle style;
+    style.screen = {1920, 1080};
+    EXPECT_EQ(style.Layout(), Vec2(1280, 720));
+    style.screen = {1280, 720};
+    style.uiScale = 2;
+    EXPECT_EQ(style.Layout(), Vec2(640, 360));
+    style.uiScale = 100; // a hand-edited setting cannot blow the layout up without end
+    EXPECT_EQ(style.Layout(), Vec2(1280.0f / 3, 240));
+}
+
 } // namespace
 } // namespace sneak::client
