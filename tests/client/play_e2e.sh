@@ -68,4 +68,22 @@ grep -q '^pointer-click 640 510$' "$DIR/game.scn" || fail "the click on Play was
 echo 'expect active @Canvas/LevelSelectionPanel true' >>"$DIR/game.scn"
 echo 'expect active @Canvas/MainPanel false' >>"$DIR/game.scn"
 "$BIN" --quiet run "$DIR/game.scn" >"$DIR/game-replay.log" 2>&1 || fail "the level selection did not open in the replay"
+# 4. The menu's Exit quits the window cleanly, well before the frame limit, and keeps
+# the store.
+cat >"$DIR/menu-exit.sh" <<'EOS'
+#!/bin/sh
+sleep 2.6
+xdotool mousemove 640 580 click 1
+EOS
+chmod +x "$DIR/menu-exit.sh"
+xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \
+    "$DIR/menu-exit.sh" || fail "the quitting session failed"
+steps=$(grep -c '^step ' "$DIR/quit.scn")
+[ "$steps" -lt 320 ] || fail "Exit did not quit the window ($steps frames)"
+grep -q 'progress is kept in the store' "$DIR/quit.log" || fail "no clean quit"
+echo 'expect quit true' >>"$DIR/quit.scn"
+"$BIN" --quiet run "$DIR/quit.scn" >"$DIR/quit-replay.log" 2>&1 || fail "the quitting session does not replay"
+echo 'expect store Once 1' >"$DIR/kept.scn"
+"$BIN" --store "$DIR/quit.db" --quiet run "$DIR/kept.scn" >"$DIR/kept.log" 2>&1 ||
+    fail "the store file lost what the session wrote"
 echo "play_e2e: every session replayed to the same end state"
