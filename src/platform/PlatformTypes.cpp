@@ -2,8 +2,12 @@
 
 #include "platform/anim/Animator.hpp"
 #include "platform/anim/StateHook.hpp"
+#include "platform/app/AnimatorCommands.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/app/ControlCommands.hpp"
+#include "platform/app/AudioCommands.hpp"
+#include "platform/app/NavCommands.hpp"
+#include "platform/app/PhysicsCommands.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/camera/CameraBrain.hpp"
@@ -45,6 +49,10 @@ void RegisterPlatformTypes() {
     RegisterTouchCommands();
     RegisterApplicationCommands();
     RegisterControlCommands();
+    RegisterAudioCommands();
+    RegisterAnimatorCommands();
+    RegisterNavCommands();
+    RegisterPhysicsCommands();
     r.Register<Mesh>("Mesh");
     r.AddObjectKey("mesh", "Mesh");
     RegisterPhysicsTypes();

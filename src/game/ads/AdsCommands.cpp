@@ -5,20 +5,17 @@
 #include "game/ads/RewardedAdsButton.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
-#include "platform/audio/AudioSystem.hpp"
-#include "platform/time/Time.hpp"
-
-#include <charconv>
-#include <cmath>
 
 namespace sneak::game {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ads interstitial|rewarded primary|fallback|none | ads outcome "
-    "completed|skipped|closed|failed | ads delay SECONDS | ads expect interstitial|rewarded "
-    "primary|fallback loaded|unloaded | ads hold | ads expect listener paused|playing";
+    "ads interstitial primary|fallback|none  # who fills from now on; loaded ads follow at once\n"
+    "ads rewarded primary|fallback|none  # (primary: both networks fill)\n"
+    "ads outcome completed|skipped|closed|failed  # how the viewer ends the next ads shown\n"
+    "ads delay SECONDS  # how long a load takes\n"
+    "ads expect interstitial|rewarded primary|fallback loaded|unloaded";
 
 bool Loaded(bool rewarded, bool primary) {
     if (!primary) return rewarded ? RewardedAdsButton::isloaded : InterstitialAdExample::isLoaded;
@@ -32,7 +29,8 @@ bool AdsCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& e
     if (w.size() == 3 && (w[1] == "interstitial" || w[1] == "rewarded")) {
         ads::Fill fill;
         if (!ads::ParseFill(w[2], fill)) {
-            error = "ads " + w[1] + ": unknown network \"" + w[2] + "\" (primary, fallback, none)";
+            error = "ads " + w[1] + ": unknown network " + ScenarioRunner::Quote(w[2]) +
+                    " (primary, fallback, none)";
             return false;
         }
         system.SetFill(w[1] == "rewarded" ? ads::AdKind::Rewarded : ads::AdKind::Interstitial,
@@ -41,18 +39,17 @@ bool AdsCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& e
     }
     if (w.size() == 3 && w[1] == "outcome") {
         if (!ads::ParseOutcome(w[2], system.GetSettings().outcome)) {
-            error = "ads outcome: unknown outcome \"" + w[2] +
-                    "\" (completed, skipped, closed, failed)";
+            error = "ads outcome: unknown outcome " + ScenarioRunner::Quote(w[2]) +
+                    " (completed, skipped, closed, failed)";
             return false;
         }
         return true;
     }
     if (w.size() == 3 && w[1] == "delay") {
         double d = -1;
-        auto [end, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), d);
-        if (ec != std::errc() || end != w[2].data() + w[2].size() || !std::isfinite(d) || d < 0 ||
-            d > 3600) {
-            error = "ads delay: \"" + w[2] + "\" is not a number of seconds from 0 to 3600";
+        if (!ScenarioRunner::ParseNumber(w[2], d) || d < 0 || d > 3600) {
+            error = "ads delay: " + ScenarioRunner::Quote(w[2]) +
+                    " is not a number of seconds from 0 to 3600";
             return false;
         }
         system.GetSettings().loadDelay = d;
@@ -68,29 +65,13 @@ bool AdsCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& e
         }
         return true;
     }
-    // The game held as while a full-screen ad plays: time stopped, the listener paused.
-    if (w.size() == 2 && w[1] == "hold") {
-        Time::SetTimeScale(0);
-        AudioListener::SetPaused(true);
-        return true;
-    }
-    if (w.size() == 4 && w[1] == "expect" && w[2] == "listener" &&
-        (w[3] == "paused" || w[3] == "playing")) {
-        const bool paused = AudioListener::IsPaused();
-        if (paused != (w[3] == "paused")) {
-            error = "expected the listener " + w[3] + ", got " + (paused ? "paused" : "playing");
-            return false;
-        }
-        return true;
-    }
-    error = kUsage;
-    return false;
+    return runner.Usage(line, error);
 }
 
 } // namespace
 
 void RegisterAdScenarioCommands() {
-    ScenarioRunner::RegisterCommand("ads", AdsCommand);
+    ScenarioRunner::RegisterCommand("ads", kUsage, AdsCommand);
 }
 
 } // namespace sneak::game

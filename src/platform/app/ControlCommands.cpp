@@ -122,13 +122,25 @@ bool Step(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
 } // namespace
 
 void RegisterControlCommands() {
-    ScenarioRunner::RegisterCommand("controls", Controls);
-    ScenarioRunner::RegisterCommand("key", KeyCommand);
-    ScenarioRunner::RegisterCommand("mouse-move", MouseMove);
-    ScenarioRunner::RegisterCommand("stick", StickCommand);
-    ScenarioRunner::RegisterCommand("pointer-click", PointerClickCommand);
-    ScenarioRunner::RegisterCommand("screen", ScreenCommand);
-    ScenarioRunner::RegisterCommand("step", Step);
+    ScenarioRunner::RegisterCommand(
+        "controls",
+        "controls on|off [SENSITIVITY [invert]]  # keys, mouse and sticks drive the player and "
+        "the on-screen buttons",
+        Controls);
+    ScenarioRunner::RegisterCommand("key", "key NAME down|up  # a key, seen from the next frame",
+                                    KeyCommand);
+    ScenarioRunner::RegisterCommand(
+        "mouse-move", "mouse-move DX DY  # mouse counts for the next frame (y up)", MouseMove);
+    ScenarioRunner::RegisterCommand(
+        "stick", "stick move-x|move-y|look-x|look-y VALUE  # a controller axis, -1..1, held",
+        StickCommand);
+    ScenarioRunner::RegisterCommand(
+        "pointer-click", "pointer-click X Y  # a click at a screen point (y up), as the pointer's",
+        PointerClickCommand);
+    ScenarioRunner::RegisterCommand(
+        "screen", "screen WIDTH HEIGHT  # the window's size in layout units", ScreenCommand);
+    ScenarioRunner::RegisterCommand(
+        "step", "step SECONDS  # one frame of that length, as play --record writes them", Step);
 }
 
 } // namespace sneak

@@ -31,7 +31,13 @@ private:
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors& errors) {
     std::optional<SceneList> list = SceneList::Load(options.assetDir, errors);
     if (!list) return nullptr;
-    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
+    std::string storeError;
+    std::unique_ptr<Store> store = Store::Open(options.storePath, storeError);
+    if (!store) {
+        errors.push_back({"", "", storeError}); // the reason names the store
+        return nullptr;
+    }
+    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list), std::move(store)));
     // Scene data names clips and textures, so both lists are read before any scene.
     if (!engine->audio_->LoadClips(options.assetDir, errors) ||
         !engine->textures_->Load(options.assetDir, errors) ||
@@ -40,7 +46,8 @@ std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors&
     return engine;
 }
 
-Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options.assetDir) {
+Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Store> store)
+    : assetDir_(options.assetDir), store_(std::move(store)) {
     g_current = this;
     audio_ = std::make_unique<AudioSystem>(clock_);
     animators_ = std::make_unique<AnimatorSystem>();
@@ -52,7 +59,6 @@ Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options
     scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
     // The navigation mesh is ready before the new scene's agents wake up.
     scenes_->beforeGoLive = [this](const Scene& next) { navigation_->Bake(next); };
-    store_ = std::make_unique<Store>(options.storePath);
 }
 
 Engine::~Engine() {

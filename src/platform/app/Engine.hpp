@@ -40,7 +40,8 @@ struct FrameProfile {
 // One engine is current at a time; components reach it through Engine::Get().
 class Engine {
 public:
-    // Null, with the faults in `errors`, when the scene list cannot be read.
+    // Null, with the faults in `errors`, when the scene list, the sound or texture list
+    // cannot be read or the store cannot be opened.
     static std::unique_ptr<Engine> Create(const EngineOptions& options, DataErrors& errors);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -80,7 +81,7 @@ public:
     std::function<void()> renderHook;
 
 private:
-    Engine(const EngineOptions& options, SceneList list);
+    Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Store> store);
 
     std::filesystem::path assetDir_;
     // The store outlives the world: a component may still write it while going away.
