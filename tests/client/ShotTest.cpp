@@ -91,6 +91,22 @@ TEST(Shot, MainMenuShowsItsPanelAndButtons) {
     EXPECT_GT(bright, 10);
 }
 
+TEST(Shot, MissionSceneShowsItsObjectiveOverTheHouseOnceTheFadeIsDone) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot("GamePlay_Copy", "--frames 400", p));
+    // The objective's dark panel across the lower middle, with its blue OK button.
+    Pixel panel = At(p, 300, 420);
+    EXPECT_LT(panel.Luma(), 60);
+    EXPECT_GT(panel.b, panel.r);
+    int blue = 0;
+    for (int x = 440; x < 840; x += 4)
+        blue += At(p, x, 550).b > 150 && At(p, x, 550).r < 100;
+    EXPECT_GT(blue, 10);
+    // Above it the house is lit: not the black of the fader.
+    EXPECT_GT(At(p, 100, 300).Luma(), 80);
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
