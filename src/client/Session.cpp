@@ -235,12 +235,13 @@ void Session::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+            bool wasPlaying = Playing();
             focused_ = false;
             // Let go of everything, and hold the game as its pause button would.
             for (size_t k = 0; k < kKeyCount; ++k)
                 if (input.KeyHeld(sneak::Key(k))) FeedKey(sneak::Key(k), false);
             input.ReleaseAll();
-            if (Playing()) {
+            if (wasPlaying) {
                 FeedKey(settings_.controls.bindings[size_t(ControlAction::Pause)], true);
                 FeedKey(settings_.controls.bindings[size_t(ControlAction::Pause)], false);
             }

@@ -5,8 +5,9 @@
 set -u
 BIN=$1
 FIX=$2
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
-    echo "play_e2e: skipped: xvfb-run and xdotool are needed (packages xvfb, xdotool)"
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1 ||
+    ! command -v xwininfo >/dev/null 2>&1; then
+    echo "play_e2e: skipped: xvfb-run, xdotool and xwininfo are needed (packages xvfb, xdotool, x11-utils)"
     exit 77
 fi
 DIR=$(mktemp -d /tmp/sneak-play-XXXXXX)
@@ -41,7 +42,9 @@ cat >"$DIR/walk.sh" <<'EOS'
 #!/bin/sh
 xdotool keydown w; sleep 0.8; xdotool keyup w
 xdotool mousemove_relative -- 60 0; sleep 0.2
-xdotool key e
+xdotool key e; sleep 0.2
+# Focus elsewhere: the game lets go of the keys and presses its pause button.
+xdotool windowfocus "$(xwininfo -root | awk '/Window id/ { print $4 }')"
 EOS
 chmod +x "$DIR/walk.sh"
 xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/client_play.scene.json" walk \
@@ -50,7 +53,9 @@ grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
 grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
 z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
 awk -v z="$z" 'BEGIN { exit !(z > -2.5) }' || fail "the player did not walk forward (z = $z)"
+grep -q '^key escape down$' "$DIR/walk.scn" || fail "losing focus did not pause"
 echo 'expect text @Status "picked up"' >>"$DIR/walk.scn"
+echo 'expect text @PauseStatus "paused"' >>"$DIR/walk.scn"
 "$BIN" --quiet run "$DIR/walk.scn" >"$DIR/walk-replay.log" 2>&1 || fail "the walk replay differs"
 # 3. The game itself: the splash hands over to the main menu, whose Play button opens
 # the level selection.
