@@ -209,6 +209,7 @@ WidgetStyle Session::Style() const {
     style.screen = {float(w), float(h)};
     style.uiScale = settings_.uiScale;
     style.font = desktop_.Font();
+    style.controls = controls_;
     return style;
 }
 
@@ -220,7 +221,16 @@ Vec2 Session::ToLayout(float x, float y) const {
 void Session::Click(float x, float y) {
     Vec2 p = ToLayout(x, y);
     recorder_.Line(Fmt("pointer-click %g %g", p.x, p.y));
-    Ui::PointerClick(engine_.GetWorld(), p, engine_.GetApplication().ScreenSize());
+    Vec2 layout = engine_.GetApplication().ScreenSize();
+    if (Ui::PointerClick(engine_.GetWorld(), p, layout)) return;
+    // A finger near an on-screen control: its touch-sized area takes the tap.
+    for (Button* b : controls_) {
+        const RectLayout* r = b ? b->Object().GetComponent<RectLayout>() : nullptr;
+        if (!r || !b->Clickable() || !TouchRect(r->Rect(layout)).Contains(p)) continue;
+        recorder_.Line("click \"@" + b->Object().Path() + "\"");
+        b->Click();
+        return;
+    }
 }
 
 void Session::HandleEvent(const SDL_Event& e) {
@@ -383,6 +393,7 @@ void Session::Reload() {
         reloadUntil_ = now_ + 10;
         return;
     }
+    controls_ = {}; // the old scene's buttons are gone
     recorder_.Line(fromFile ? "# reloaded " + file : "# reloaded " + name);
     reloadMessage_ = "F5: \"" + name + "\" reloaded";
     reloadUntil_ = now_ + 3;
@@ -508,6 +519,9 @@ void Session::WriteScreenshot(int width, int height) {
 void Session::Draw() {
     int w, h;
     desktop_.Size(w, h);
+    // The controls as the player sees them this frame; his taps go to these.
+    for (size_t a = 0; a < kControlActionCount; ++a)
+        controls_[a] = PlayerControls::FindButton(engine_.GetWorld(), ControlAction(a));
     if (auto* body = engine_.GetWorld().FindComponent<BodyController>())
         if (SceneObject* cam = body->camera.Get())
             if (Camera* c = cam->GetComponent<Camera>()) c->fieldOfView = settings_.fieldOfView;

@@ -13,8 +13,9 @@ union SDL_Event;
 struct _SDL_GameController;
 
 namespace sneak {
+class Button;
 class Engine;
-}
+} // namespace sneak
 
 namespace sneak::client {
 
@@ -66,6 +67,7 @@ private:
     SdlAudioDevice* audio_ = nullptr; // owned by the engine's audio system
     AdOverlay* ads_ = nullptr;        // owned by the engine's ads system
     _SDL_GameController* controller_ = nullptr;
+    std::array<Button*, kControlActionCount> controls_{}; // as drawn last
     bool quit_ = false;
     bool focused_ = true;
     bool settingsOpen_ = false;

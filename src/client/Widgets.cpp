@@ -166,6 +166,11 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         if (image && image->IsActiveAndEnabled() && !button)
             list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), image->alpha * alpha));
         if (button && button->IsActiveAndEnabled()) {
+            if (std::find(style.controls.begin(), style.controls.end(), button) !=
+                style.controls.end()) {
+                rect = TouchRect(*rect);
+                box = ToBox(*rect, style);
+            }
             bool live = button->Clickable();
             bool hover = live && rect->Contains(style.pointer);
             bool tinted = image && image->IsActiveAndEnabled();
@@ -207,6 +212,12 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
 }
 
 } // namespace
+
+ScreenRect TouchRect(const ScreenRect& r) {
+    Vec2 c = r.Center();
+    Vec2 half{std::max(r.Size().x, kTouchSize) * 0.5f, std::max(r.Size().y, kTouchSize) * 0.5f};
+    return {c - half, c + half};
+}
 
 float WidgetStyle::Scale() const {
     return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 3.0f);

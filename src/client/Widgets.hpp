@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/app/PlayerControls.hpp"
 #include "platform/math/Vec2.hpp"
+#include "platform/ui/RectLayout.hpp"
+
+#include <array>
 
 #include <string>
 
@@ -8,8 +12,9 @@ struct ImDrawList;
 struct ImFont;
 
 namespace sneak {
+class Button;
 class World;
-}
+} // namespace sneak
 
 namespace sneak::client {
 
@@ -21,12 +26,20 @@ struct WidgetStyle {
     float uiScale = 1;      // the player's setting, on top of the window's size
     Vec2 pointer{-1, -1};   // layout units, y up; for the hover look
     ImFont* font = nullptr;
+    // The on-screen controls of this frame (null where the scene has none): drawn and
+    // hit at touch size whatever their rect.
+    std::array<Button*, kControlActionCount> controls{};
 
     // Pixels per layout unit.
     float Scale() const;
     // The screen in layout units: what the game's widgets and pointer see.
     Vec2 Layout() const { return screen / Scale(); }
 };
+
+// Layout units a finger needs: an on-screen control smaller than this grows around its
+// centre to it.
+inline constexpr float kTouchSize = 96;
+ScreenRect TouchRect(const ScreenRect& rect);
 
 // Pixels of text for a label of `fontSize` at this window size: it grows with the
 // window and the UI scale, and never drops below 16 px at 720 lines.

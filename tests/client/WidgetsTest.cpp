@@ -32,5 +32,16 @@ TEST(Widgets, TheLayoutScalesWithTheWindowAndTheUiScale) {
     EXPECT_EQ(style.Layout(), Vec2(1280.0f / 3, 240));
 }
 
+TEST(Widgets, OnScreenControlsGrowToTouchSizeAroundTheirCentre) {
+    ScreenRect small = TouchRect({{100, 100}, {140, 120}});
+    EXPECT_EQ(small.Center(), Vec2(120, 110));
+    EXPECT_EQ(small.Size(), Vec2(kTouchSize, kTouchSize));
+    ScreenRect wide = TouchRect({{0, 0}, {300, 40}});
+    EXPECT_EQ(wide.Size(), Vec2(300, kTouchSize));
+    ScreenRect big = TouchRect({{0, 0}, {200, 150}});
+    EXPECT_EQ(big.min, Vec2(0, 0));
+    EXPECT_EQ(big.max, Vec2(200, 150));
+}
+
 } // namespace
 } // namespace sneak::client
