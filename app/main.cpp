@@ -1,5 +1,6 @@
 // The sneakhouse command: play the game, run scenario scripts, check the scene data.
 
+#include "Bot.hpp"
 #include "game/GameTypes.hpp"
 #include "game/core/SceneNames.hpp"
 #include "platform/app/Engine.hpp"
@@ -152,6 +153,13 @@ int main(int argc, char** argv) {
     auto* run = app.add_subcommand("run", "Run a scenario script headless");
     run->add_option("FILE", scenario, "The .scn script")->required();
     auto* check = app.add_subcommand("check", "Validate every scene of the scene list");
+    int botLevel = 0;
+    uint32_t botSeed = 1;
+    auto* bot = app.add_subcommand("bot", "Play a prank level headless as a player would");
+    bot->add_option("--level", botLevel, "Prank level, from 0")
+        ->required()
+        ->check(CLI::NonNegativeNumber);
+    bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
 
     try {
         app.parse(argc, argv);
@@ -167,6 +175,10 @@ int main(int argc, char** argv) {
     }
     if (*run) return RunScenario(g, scenario);
     if (*check) return RunCheck(g);
+    if (*bot) {
+        auto engine = MakeEngine(g, std::string(Store::kMemory));
+        return engine ? bot::PlayLevel(*engine, botLevel, botSeed) : 1;
+    }
     if (*play) return RunPlay(g);
     return 2;
 }
