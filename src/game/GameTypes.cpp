@@ -16,6 +16,7 @@
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/PlayerHandler2.hpp"
+#include "game/gameplay/PrankCheck.hpp"
 #include "game/gameplay/UIManager.hpp"
 #include "platform/PlatformTypes.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -32,6 +33,7 @@ void RegisterAllTypes() {
     r.Register<MonetisationScript>("MonetisationScript");
     RegisterAdScenarioCommands();
     AddNavPointCheck();
+    AddPrankCheck();
     r.Register<PerfomTasks>("PerfomTasks");
     r.Register<CutSceneTask>("CutSceneTask");
     r.Register<AddComponents>("AddComponents");

@@ -19,6 +19,7 @@
 namespace sneak {
 
 class SceneObject;
+class CallbackList;
 
 struct FieldInfo {
     std::string name;
@@ -27,6 +28,8 @@ struct FieldInfo {
     std::function<std::string(const Component&)> format;
     // Object or component held by the field (element `index` of a list field).
     std::function<FieldTarget(const Component&, size_t index)> target;
+    // The list a callbacks field holds; null for other kinds.
+    std::function<const CallbackList*(const Component&)> callbacks;
 };
 
 struct OpInfo {
@@ -160,6 +163,10 @@ public:
         f.target = [member](const Component& c, size_t index) {
             return TargetOf(static_cast<const T&>(c).*member, index);
         };
+        if constexpr (std::is_same_v<M, CallbackList>)
+            f.callbacks = [member](const Component& c) {
+                return &(static_cast<const T&>(c).*member);
+            };
         info_.fields.push_back(std::move(f));
         return *this;
     }

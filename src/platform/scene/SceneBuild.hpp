@@ -32,6 +32,9 @@ public:
     const DataErrors& Errors() const { return errors_; }
     const std::string& File() const { return fileText_; }
     Scene TakeScene();
+    // The scene built so far, for checks before it goes live; and a fault they found.
+    const Scene& Staged() const { return scene_; }
+    void AddError(DataError error) { errors_.push_back(std::move(error)); }
 
 private:
     enum class Stage { Read, Parse, Expand, Build, Done };

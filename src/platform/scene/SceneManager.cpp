@@ -1,6 +1,9 @@
 #include "platform/scene/SceneManager.hpp"
 
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneLink.hpp"
+
+#include <map>
 
 namespace sneak {
 
@@ -9,7 +12,38 @@ void LogErrors(const DataErrors& errors) {
     for (const DataError& e : errors)
         Log::Error(e.Message());
 }
+
+std::map<const World*, SceneManager*>& Managers() {
+    static std::map<const World*, SceneManager*> managers;
+    return managers;
+}
 } // namespace
+
+SceneManager::SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {
+    Managers()[&world_] = this;
+}
+
+SceneManager::~SceneManager() {
+    auto it = Managers().find(&world_);
+    if (it != Managers().end() && it->second == this) Managers().erase(it);
+}
+
+SceneManager* SceneManager::Of(const World& world) {
+    auto it = Managers().find(&world);
+    return it == Managers().end() ? nullptr : it->second;
+}
+
+void SceneManager::CheckLinks(SceneBuild& build) const {
+    if (!build.Finished() || !build.Ok()) return;
+    std::vector<SceneLink*> links;
+    for (const auto& root : build.Staged().roots)
+        root->GetComponentsInChildren(links, true);
+    for (const SceneLink* link : links)
+        if (list_.IndexOf(link->sceneName) < 0)
+            build.AddError({build.File(), "/objects",
+                            "scene link @" + link->Object().Path() + " names \"" + link->sceneName +
+                                "\", which is not in the scene list"});
+}
 
 int SceneManager::Resolve(std::string_view name) const {
     int index = list_.IndexOf(name);
@@ -62,6 +96,7 @@ bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
     }
     auto build = MakeBuild(size_t(index));
     build->Finish();
+    CheckLinks(*build);
     if (!build->Ok()) {
         errors.insert(errors.end(), build->Errors().begin(), build->Errors().end());
         return false;
@@ -73,6 +108,7 @@ bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
 bool SceneManager::LoadFileNow(const std::filesystem::path& file, DataErrors& errors) {
     SceneBuild build(world_, file.stem().stem().string(), -1, file, list_.PrefabDir());
     build.Finish();
+    CheckLinks(build);
     if (!build.Ok()) {
         errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
         return false;
@@ -93,11 +129,20 @@ void SceneManager::AddValidator(Validator validator) {
 }
 
 DataErrors SceneManager::Check(size_t buildIndex) {
-    auto build = MakeBuild(buildIndex);
-    build->Finish();
-    DataErrors errors = build->Errors();
+    return CheckBuild(*MakeBuild(buildIndex));
+}
+
+DataErrors SceneManager::CheckFile(const std::filesystem::path& file) {
+    SceneBuild build(world_, file.stem().stem().string(), -1, file, list_.PrefabDir());
+    return CheckBuild(build);
+}
+
+DataErrors SceneManager::CheckBuild(SceneBuild& build) {
+    build.Finish();
+    CheckLinks(build);
+    DataErrors errors = build.Errors();
     if (errors.empty()) {
-        Scene staged = build->TakeScene(); // never goes live; dropped at the end
+        Scene staged = build.TakeScene(); // never goes live; dropped at the end
         for (const Validator& v : Validators())
             v(staged, errors);
     }
@@ -109,6 +154,7 @@ void SceneManager::Update() {
     Request& r = requests_.front();
     if (!r.op) {
         r.build->Finish();
+        CheckLinks(*r.build);
         if (r.build->Ok())
             Commit(*r.build);
         else
@@ -119,6 +165,7 @@ void SceneManager::Update() {
     if (!r.build->Finished()) {
         r.build->Step();
         r.op->progress = r.build->Progress();
+        CheckLinks(*r.build);
         if (r.build->Finished() && !r.build->Ok()) {
             LogErrors(r.build->Errors());
             r.op->done = r.op->failed = true;

@@ -19,7 +19,13 @@ namespace sneak {
 // running one: its errors go to the log and its operation ends failed.
 class SceneManager {
 public:
-    SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {}
+    SceneManager(World& world, SceneList list);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+    // The manager that loads scenes into `world`, if any: how components of a scene
+    // reach the scene list.
+    static SceneManager* Of(const World& world);
 
     const SceneList& List() const { return list_; }
     const std::string& ActiveName() const { return world_.ActiveScene().name; }
@@ -37,6 +43,8 @@ public:
     // Builds the scene without touching the running one and returns its faults,
     // including those of every validator.
     DataErrors Check(size_t buildIndex);
+    // The same for a scene file outside the list (its prefabs come from the list's).
+    DataErrors CheckFile(const std::filesystem::path& file);
     // A check of a built scene beyond its data (navigation, spawn points); given the
     // staged scene, which never goes live.
     using Validator = std::function<void(const Scene& scene, DataErrors& errors)>;
@@ -55,6 +63,9 @@ private:
         bool reported = false;              // async: done was reported; replace next
     };
     std::unique_ptr<SceneBuild> MakeBuild(size_t index);
+    DataErrors CheckBuild(SceneBuild& build);
+    // Faults only the scene list can tell: scene links to scenes it does not hold.
+    void CheckLinks(SceneBuild& build) const;
     int Resolve(std::string_view name) const;
     void Commit(SceneBuild& build);
 
