@@ -13,6 +13,7 @@
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/UIManager.hpp"
 #include "platform/app/Engine.hpp"
+#include "platform/nav/NavAgent.hpp"
 #include "platform/nav/NavMesh.hpp"
 #include "platform/physics/BodyController.hpp"
 #include "platform/physics/Collider.hpp"
@@ -92,7 +93,7 @@ private:
     Vec3 Eye() const { return ph_->playerCamera->Position(); }
     bool SeesFrom(Vec3 eye, const SceneObject& o) const;
     std::optional<Vec3> StandPointFor(const SceneObject& o, float minDistance);
-    bool OwnerCouldSee(Vec3 feet) const;
+    bool OwnerCouldSee(Vec3 feet, float margin = 2.0f) const;
     std::optional<Vec3> Refuge();
     void Steer(Vec3 toward, float speed, float pitch);
     bool WalkTo(Vec3 goal, const char* what);
@@ -244,17 +245,17 @@ std::optional<Vec3> Bot::StandPointFor(const SceneObject& o, float minDistance) 
 // Whether the owner's eyes would meet a player standing at `feet`: in front of him
 // within his reach (with a margin, since he turns as he walks), or close by at all,
 // with no wall between.
-bool Bot::OwnerCouldSee(Vec3 feet) const {
+bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
     EnemyController* o = Owner();
     if (!o || !o->rayCastPosition_Middle) return false;
     Vec3 eye = o->rayCastPosition_Middle->Position();
     Vec3 at{feet.x, eye.y, feet.z};
     Vec3 d = at - eye;
     float dist = d.Length();
-    if (dist > o->rayCastDistance + 2.0f) return false;
+    if (dist > o->rayCastDistance + margin) return false;
     Vec3 fwd = o->Object().Forward();
     float cosAngle = (fwd.x * d.x + fwd.z * d.z) / (std::hypot(fwd.x, fwd.z) * dist + 1e-4f);
-    if (dist > 5.0f && cosAngle < std::cos(55.0f / kDeg)) return false;
+    if (dist > 5.0f && cosAngle < std::cos((45.0f + 5.0f * margin) / kDeg)) return false;
     RaycastHit hit;
     uint32_t walls = uint32_t(o->detectionLayer) & ~LayerMask::Of({ph_->Object().layer}).bits;
     return !e_.Physics().Raycast(eye, d.Normalized(), dist, walls, hit, QueryTriggers::Ignore);
@@ -266,36 +267,60 @@ std::optional<Vec3> Bot::Refuge() {
     EnemyController* o = Owner();
     if (!o) return std::nullopt;
     Vec3 owner = o->Object().Position();
+    Vec3 heading = o->Object().Forward();
     Vec3 feet = Feet();
     Vec3 from;
     if (!mesh_->SamplePosition(feet, 1.5f, from)) return std::nullopt;
+    // Where he is walking: a player learns the rounds by watching them.
+    std::vector<Vec3> route{owner};
     NavPath path;
-    float best = -1e9f;
-    std::optional<Vec3> choice;
-    for (Vec3 c : places_) {
-        if (Horizontal(c, owner) < 6.0f || OwnerCouldSee(c)) continue;
-        if (mesh_->CalculatePath(from, c, path) != NavPathStatus::Complete) continue;
-        // Along the whole way: never within his reach, and seen as little as may be.
-        bool pastHim = false;
-        int seen = 0;
-        for (size_t i = 1; i < path.corners.size() && !pastHim; ++i) {
+    if (o->agent && o->agent->HasPath() && o->agent->CalculatePath(o->agent->Destination(), path))
+        for (size_t i = 1; i < path.corners.size(); ++i) {
             Vec3 a = path.corners[i - 1], b = path.corners[i];
-            int steps = std::max(1, int(Horizontal(a, b) / 0.5f));
-            for (int k = 0; k <= steps; ++k) {
-                Vec3 p = a + (b - a) * (float(k) / float(steps));
-                pastHim |= Horizontal(p, owner) < 4.5f;
-                if (Horizontal(p, feet) > 1.5f && OwnerCouldSee(p)) ++seen;
+            int steps = std::max(1, int(Horizontal(a, b) / 1.0f));
+            for (int k = 1; k <= steps; ++k)
+                route.push_back(a + (b - a) * (float(k) / float(steps)));
+        }
+    // First somewhere safe; failing that, anywhere away from him that does not pass
+    // within his reach.
+    for (bool strict : {true, false}) {
+        const float keepOff = strict ? 4.5f : 3.8f;
+        float best = -1e9f;
+        std::optional<Vec3> choice;
+        for (Vec3 c : places_) {
+            if (Horizontal(c, owner) < (strict ? 6.0f : 4.0f)) continue;
+            if (strict && OwnerCouldSee(c)) continue;
+            bool onHisWay = false;
+            for (Vec3 r : route)
+                onHisWay |= Horizontal(c, r) < 4.0f;
+            if (strict && onHisWay) continue;
+            if (mesh_->CalculatePath(from, c, path) != NavPathStatus::Complete) continue;
+            bool pastHim = false;
+            int seen = 0;
+            for (size_t i = 1; i < path.corners.size() && !pastHim; ++i) {
+                Vec3 a = path.corners[i - 1], b = path.corners[i];
+                int steps = std::max(1, int(Horizontal(a, b) / 0.5f));
+                for (int k = 0; k <= steps; ++k) {
+                    Vec3 p = a + (b - a) * (float(k) / float(steps));
+                    pastHim |= Horizontal(p, owner) < keepOff;
+                    if (Horizontal(p, feet) > 1.5f && OwnerCouldSee(p)) ++seen;
+                }
+            }
+            if (pastHim) continue;
+            // Not where he is walking to.
+            Vec3 toward = c - owner;
+            float ahead = std::max(0.0f, (heading.x * toward.x + heading.z * toward.z) /
+                                             (Horizontal(c, owner) + 1e-4f));
+            float score = Horizontal(c, owner) - 0.6f * path.Length() - 2.0f * float(seen) -
+                          4.0f * ahead - (onHisWay ? 8.0f : 0.0f) + Random(0, 1);
+            if (score > best) {
+                best = score;
+                choice = c;
             }
         }
-        if (pastHim) continue;
-        float score =
-            Horizontal(c, owner) - 0.6f * path.Length() - 2.0f * float(seen) + Random(0, 1);
-        if (score > best) {
-            best = score;
-            choice = c;
-        }
+        if (choice) return choice;
     }
-    return choice;
+    return std::nullopt;
 }
 
 // Turns toward a point and walks at `speed` (0..1) once facing it.
@@ -346,13 +371,20 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
         if (Active(ui_->doorOpenClose_BTN) && Now() > doorWait) {
             SceneObject* door = ph_->secondaryItem.Get();
             DoorController* dc = door ? door->GetComponent<DoorController>() : nullptr;
-            Vec3 toDoor = dc ? AimPoint(*door) - feet : Vec3{};
-            toDoor.y = 0;
+            // Only a door that stands across the way to the next corner.
+            Vec3 eye = Eye();
             Vec3 way = next - feet;
             way.y = 0;
-            float ahead = toDoor.Length() > 0.01f && way.Length() > 0.01f
-                              ? Dot(toDoor.Normalized(), way.Normalized())
-                              : 0;
+            RaycastHit across;
+            bool inTheWay =
+                dc && way.Length() > 0.05f &&
+                e_.Physics().Raycast(eye, way.Normalized(), std::min(way.Length(), 2.0f),
+                                     LayerMask::Of({door->layer}), across, QueryTriggers::Ignore,
+                                     ph_->_rigidBody.Get()) &&
+                across.object == door;
+            Vec3 toDoor = dc ? AimPoint(*door) - feet : Vec3{};
+            toDoor.y = 0;
+            float ahead = inTheWay ? 1.0f : 0.0f;
             EnemyController* near = Owner();
             if (!fleeing && dc && !dc->isOpen && toDoor.Length() < 2.0f && ahead > 0.6f && near &&
                 Horizontal(near->Object().Position(), door->Position()) < 7.0f) {
