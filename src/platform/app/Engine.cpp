@@ -34,7 +34,8 @@ std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors&
     auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
     // Scene data names clips and textures, so both lists are read before any scene.
     if (!engine->audio_->LoadClips(options.assetDir, errors) ||
-        !engine->textures_->Load(options.assetDir, errors))
+        !engine->textures_->Load(options.assetDir, errors) ||
+        !engine->ads_->LoadDeployment(options.assetDir, errors))
         return nullptr;
     return engine;
 }
@@ -45,6 +46,7 @@ Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options
     animators_ = std::make_unique<AnimatorSystem>();
     cameras_ = std::make_unique<CameraSystem>();
     textures_ = std::make_unique<TextureBank>();
+    ads_ = std::make_unique<ads::AdsSystem>();
     physics_ = std::make_unique<PhysicsWorld>(clock_);
     navigation_ = std::make_unique<NavigationSystem>();
     scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
@@ -102,9 +104,11 @@ void Engine::RunFrame(double unscaledDt) {
         world_.RunFrame();
     }
 
-    // 5. Routines and delayed calls whose waits are over.
+    // 5. Ads events raised on the networks' thread, then routines and delayed calls
+    //    whose waits are over.
     {
         PhaseTimer t(profile_.routines);
+        ads_->Pump(clock_.RealTime());
         scheduler_.Tick();
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/nav/NavigationSystem.hpp"
@@ -60,6 +61,7 @@ public:
     AnimatorSystem& Animators() { return *animators_; }
     CameraSystem& Cameras() { return *cameras_; }
     TextureBank& Textures() { return *textures_; }
+    ads::AdsSystem& Ads() { return *ads_; }
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
     // Steps one frame of `unscaledDt` seconds (headless: the fixed 1/60 s).
@@ -83,6 +85,8 @@ private:
     std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<TextureBank> textures_;
+    // Outlives the world: ads held by components go before the networks behind them.
+    std::unique_ptr<ads::AdsSystem> ads_;
     Clock clock_;
     Scheduler scheduler_{clock_};
     World world_{scheduler_, clock_};

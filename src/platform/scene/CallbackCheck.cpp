@@ -6,6 +6,8 @@
 #include "platform/ui/Button.hpp"
 
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace sneak {
 
@@ -28,21 +30,38 @@ void CheckEntries(const Scene& scene, const Component& owner, const FieldInfo& f
 } // namespace
 
 void CheckCallbacks(const Scene& scene, DataErrors& errors) {
-    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
-        for (const auto& c : o.Components()) {
-            const TypeInfo* type = c->Type();
-            for (const TypeInfo* t = type; t; t = t->base)
-                for (const FieldInfo& f : t->fields)
-                    if (f.callbacks) CheckEntries(scene, *c, f, *f.callbacks(*c), errors);
-            if (const auto* b = dynamic_cast<const Button*>(c.get()); b && b->onClick.Empty())
-                errors.push_back({scene.file, "/objects",
-                                  "button @" + o.Path() + " has nothing in its click list"});
-        }
+    std::vector<const Component*> all;
+    std::function<void(const SceneObject&)> gather = [&](const SceneObject& o) {
+        for (const auto& c : o.Components())
+            all.push_back(c.get());
         for (const auto& child : o.Children())
-            walk(*child);
+            gather(*child);
     };
     for (const auto& root : scene.roots)
-        walk(*root);
+        gather(*root);
+
+    // A button that a component holds may get its listeners from code.
+    std::set<const SceneObject*> held;
+    constexpr size_t kListScan = 64; // list fields longer than this are not looked through
+    for (const Component* c : all)
+        for (const TypeInfo* t = c->Type(); t; t = t->base)
+            for (const FieldInfo& f : t->fields)
+                for (size_t i = 0; f.target && i < kListScan; ++i) {
+                    FieldTarget ft = f.target(*c, i);
+                    if (ft.object) held.insert(ft.object);
+                    if (ft.component) held.insert(&ft.component->Object());
+                }
+
+    for (const Component* c : all) {
+        for (const TypeInfo* t = c->Type(); t; t = t->base)
+            for (const FieldInfo& f : t->fields)
+                if (f.callbacks) CheckEntries(scene, *c, f, *f.callbacks(*c), errors);
+        if (const auto* b = dynamic_cast<const Button*>(c);
+            b && b->onClick.Empty() && !held.count(&b->Object()))
+            errors.push_back({scene.file, "/objects",
+                              "button @" + b->Object().Path() +
+                                  " has nothing in its click list, and no component holds it"});
+    }
 }
 
 } // namespace sneak

@@ -5,8 +5,9 @@
 
 namespace sneak {
 
-// Scene check: every button has something to do, and every entry of every callback
-// list (click lists included) reaches a live target with an operation it has.
+// Scene check: every button has something to do (a click list, or a component that
+// holds it and wires it from code), and every entry of every callback list (click
+// lists included) reaches a live target with an operation it has.
 void CheckCallbacks(const Scene& scene, DataErrors& errors);
 
 } // namespace sneak
