@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     auto* bot = app.add_subcommand("bot", "Play a prank level headless as a player would");
     bot->add_option("--level", botLevel, "Prank level, from 0")
         ->required()
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, 99));
     bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
 
     try {
