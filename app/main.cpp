@@ -47,6 +47,9 @@ std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& de
     auto engine = Engine::Create(options, errors);
     std::string adsError; // checked when parsed
     if (engine && !g.ads.empty()) ads::ParseSettings(g.ads, engine->Ads().GetSettings(), adsError);
+    std::string platformError; // checked when parsed
+    if (engine && !g.platform.empty())
+        engine->GetApplication().SetPlatform(g.platform, platformError);
     if (!engine)
         for (const DataError& e : errors)
             std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());

@@ -1,9 +1,9 @@
 #include "game/ads/watchVideoManager.hpp"
 
 #include "game/ads/MonetisationScript.hpp"
-#include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
+#include "game/sequences/UIManager1.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 
@@ -62,11 +62,14 @@ void watchVideoManager::failed() {
 }
 
 void watchVideoManager::RetryAgainAfterWatchedVideo() {
-    // The mission screens' own scene load (time scale 1, its loading panel) takes this
-    // over once they exist; until then the common load with time scale 1 does it.
-    AsyncLoadOptions options;
-    options.timeScaleToOne = true;
-    StartRoutine(LoadSceneAsync(std::string(Scenes::GamePlayCopy), options));
+    UIManager1* screens = UIManager1::Instance();
+    if (!screens) {
+        Log::Error("watchVideoManager.RetryAgainAfterWatchedVideo: no UIManager1 to reload "
+                   "the scene; no retry");
+        return;
+    }
+    screens->LoadScene(std::string(Scenes::GamePlayCopy));
+    // Written before the new scene exists, so its activity starts at the reward position.
     Engine::Get().GetStore().SetInt(Keys::Pos, 1);
 }
 

@@ -79,14 +79,6 @@ public:
 private:
     friend class MobileAds;
 
-    // Who watches a full-screen ad. Headless runs have none and the settings' outcome
-    // decides; the desktop shows an overlay and reports how the player ended it.
-    class AdViewer {
-    public:
-        virtual ~AdViewer() = default;
-        // Frame thread: shows an ad of `kind`; `done` is called once, on the frame thread.
-        virtual void Present(AdKind kind, std::function<void(Outcome)> done) = 0;
-    };
     InterstitialAd(MobileAds& sdk, std::string unit) : sdk_(sdk), unit_(std::move(unit)) {}
     MobileAds& sdk_;
     std::string unit_;
@@ -109,14 +101,6 @@ public:
 private:
     friend class MobileAds;
 
-    // Who watches a full-screen ad. Headless runs have none and the settings' outcome
-    // decides; the desktop shows an overlay and reports how the player ended it.
-    class AdViewer {
-    public:
-        virtual ~AdViewer() = default;
-        // Frame thread: shows an ad of `kind`; `done` is called once, on the frame thread.
-        virtual void Present(AdKind kind, std::function<void(Outcome)> done) = 0;
-    };
     RewardedAd(MobileAds& sdk, std::string unit) : sdk_(sdk), unit_(std::move(unit)) {}
     MobileAds& sdk_;
     std::string unit_;
