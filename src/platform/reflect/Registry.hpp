@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -166,6 +167,13 @@ public:
         if constexpr (std::is_same_v<M, CallbackList>)
             f.callbacks = [member](const Component& c) {
                 return &(static_cast<const T&>(c).*member);
+            };
+        else if constexpr (requires(const M& m) {
+                               { m.Entries() } -> std::same_as<const CallbackList&>;
+                           })
+            // Lists that wrap one, such as a slider's value-changed list.
+            f.callbacks = [member](const Component& c) {
+                return &(static_cast<const T&>(c).*member).Entries();
             };
         info_.fields.push_back(std::move(f));
         return *this;

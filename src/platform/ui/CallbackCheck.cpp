@@ -1,4 +1,4 @@
-#include "platform/scene/CallbackCheck.hpp"
+#include "platform/ui/CallbackCheck.hpp"
 
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/CallbackList.hpp"
