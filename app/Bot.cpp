@@ -95,6 +95,7 @@ private:
     std::optional<Vec3> StandPointFor(const SceneObject& o, float minDistance);
     bool OwnerCouldSee(Vec3 feet, float margin = 2.0f) const;
     std::optional<Vec3> Refuge();
+    std::vector<Vec3> OwnerRoute() const;
     void Steer(Vec3 toward, float speed, float pitch);
     bool WalkTo(Vec3 goal, const char* what);
     bool AimAt(const SceneObject& o);
@@ -261,6 +262,22 @@ bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
     return !e_.Physics().Raycast(eye, d.Normalized(), dist, walls, hit, QueryTriggers::Ignore);
 }
 
+// Where he is walking, in steps of a metre: a player learns the rounds by watching.
+std::vector<Vec3> Bot::OwnerRoute() const {
+    EnemyController* o = Owner();
+    if (!o) return {};
+    std::vector<Vec3> route{o->Object().Position()};
+    NavPath path;
+    if (o->agent && o->agent->HasPath() && o->agent->CalculatePath(o->agent->Destination(), path))
+        for (size_t i = 1; i < path.corners.size(); ++i) {
+            Vec3 a = path.corners[i - 1], b = path.corners[i];
+            int steps = std::max(1, int(Horizontal(a, b) / 1.0f));
+            for (int k = 1; k <= steps; ++k)
+                route.push_back(a + (b - a) * (float(k) / float(steps)));
+        }
+    return route;
+}
+
 // Somewhere to run to from the owner: far from him, not much of a walk, out of his
 // sight, and not past him.
 std::optional<Vec3> Bot::Refuge() {
@@ -271,16 +288,8 @@ std::optional<Vec3> Bot::Refuge() {
     Vec3 feet = Feet();
     Vec3 from;
     if (!mesh_->SamplePosition(feet, 1.5f, from)) return std::nullopt;
-    // Where he is walking: a player learns the rounds by watching them.
-    std::vector<Vec3> route{owner};
+    const std::vector<Vec3> route = OwnerRoute();
     NavPath path;
-    if (o->agent && o->agent->HasPath() && o->agent->CalculatePath(o->agent->Destination(), path))
-        for (size_t i = 1; i < path.corners.size(); ++i) {
-            Vec3 a = path.corners[i - 1], b = path.corners[i];
-            int steps = std::max(1, int(Horizontal(a, b) / 1.0f));
-            for (int k = 1; k <= steps; ++k)
-                route.push_back(a + (b - a) * (float(k) / float(steps)));
-        }
     // First somewhere safe; failing that, anywhere away from him that does not pass
     // within his reach.
     for (bool strict : {true, false}) {
@@ -418,6 +427,10 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
         // Close by, even behind a wall, he is about to come round the corner.
         bool danger = owner && (owner->isPlayerDetected || OwnerCouldSee(feet) ||
                                 Horizontal(owner->Object().Position(), feet) < 4.0f);
+        // Waiting where he is about to walk: step aside before he comes into sight.
+        if (!danger && !fleeing && holdUntil >= 0 && owner)
+            for (Vec3 r : OwnerRoute())
+                danger |= Horizontal(r, feet) < 2.5f;
         if (danger) calmAt = Now() + 1.0;
         bool chased = owner && owner->isPlayerDetected;
         if (danger && (!fleeing || chased || Horizontal(feet, refuge) < 0.5f) && Now() > refugeAt) {
