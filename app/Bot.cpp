@@ -96,6 +96,7 @@ private:
     bool OwnerCouldSee(Vec3 feet, float margin = 2.0f) const;
     std::optional<Vec3> Refuge();
     std::vector<Vec3> OwnerRoute() const;
+    bool InCrouchZone(Vec3 feet) const;
     void Steer(Vec3 toward, float speed, float pitch);
     bool WalkTo(Vec3 goal, const char* what);
     bool AimAt(const SceneObject& o);
@@ -115,8 +116,9 @@ private:
     Outcome outcome_ = Outcome::Running;
     std::string reason_;
     NavPath path_;
-    std::vector<Vec3> tried_;  // stand points that gave no button
-    std::vector<Vec3> places_; // points of the mesh to hide at
+    std::vector<Vec3> tried_;                  // stand points that gave no button
+    std::vector<Vec3> places_;                 // points of the mesh to hide at
+    std::vector<const SceneObject*> crouches_; // spaces under furniture
 };
 
 EnemyController* Owner() {
@@ -229,7 +231,7 @@ std::optional<Vec3> Bot::StandPointFor(const SceneObject& o, float minDistance) 
             bool refused = false;
             for (Vec3 t : tried_)
                 refused |= Horizontal(t, on) < 0.4f;
-            if (refused) continue;
+            if (refused || InCrouchZone(on)) continue;
             if (!SeesFrom({on.x, on.y + eyeHeight_, on.z}, o)) continue;
             if (mesh_->CalculatePath(from, on, path) != NavPathStatus::Complete) continue;
             float len = path.Length() + Random(0, 0.5f);
@@ -260,6 +262,21 @@ bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
     RaycastHit hit;
     uint32_t walls = uint32_t(o->detectionLayer) & ~LayerMask::Of({ph_->Object().layer}).bits;
     return !e_.Physics().Raycast(eye, d.Normalized(), dist, walls, hit, QueryTriggers::Ignore);
+}
+
+// Whether a player standing at `feet` would be under furniture, where he crouches and
+// sees little.
+bool Bot::InCrouchZone(Vec3 feet) const {
+    const float radius = 0.5f;
+    for (const SceneObject* z : crouches_) {
+        const Collider* c = z->GetComponent<Collider>();
+        if (!c) continue;
+        Vec3 centre = z->TransformPoint(c->center);
+        if (std::fabs(feet.x - centre.x) < c->size.x / 2 + radius &&
+            std::fabs(feet.z - centre.z) < c->size.z / 2 + radius)
+            return true;
+    }
+    return false;
 }
 
 // Where he is walking, in steps of a metre: a player learns the rounds by watching.
@@ -590,6 +607,12 @@ int Bot::Play(int level) {
         return 1;
     }
     eyeHeight_ = ph_->Object().Position().y - ground.y;
+    e_.GetWorld().ForEachRoot([&](SceneObject& root) {
+        std::vector<Collider*> colliders;
+        root.GetComponentsInChildren(colliders);
+        for (Collider* c : colliders)
+            if (c->isTrigger && c->Object().tag == "Crouch") crouches_.push_back(&c->Object());
+    });
     for (float x = -30; x <= 30; x += 1.5f)
         for (float z = -30; z <= 30; z += 1.5f) {
             Vec3 on;
