@@ -12,6 +12,7 @@
 #include "game/gameplay/PlayerHandler.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/nav/NavMesh.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct Minute {
 
 Minute first, last, houseFirst, houseLast;
 bool ran = false, houseRan = false;
-int houseCatches = 0; // the chases that ended in a catch, to show they happen
+int houseCatches = 0; // each the end of a chase: to show that they happen
 
 // The whole ten minutes; `load` brings the scene in, `drive` runs before each frame.
 // False (with a message) when the level does not start.
@@ -103,26 +104,35 @@ void OwnerPatrolTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(OwnerPatrolTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Every twenty seconds: in front of the owner; two seconds after a catch: back to the
-// spawn point with the level's time, as the rewarded video does.
-void ChaseNowAndThen(Engine&, int frame) {
+// Once every twenty seconds: in front of the owner; two seconds after a catch (or the
+// end of the time): back to the spawn point with the level's time, as the rewarded
+// video does.
+void ChaseNowAndThen(Engine& engine, int frame) {
     game::GameManager* gm = game::GameManager::instance.Get();
     game::EnemyController* owner = game::EnemyController::instance.Get();
     if (!gm || !owner || !gm->playerHandler) return;
     static int caughtAt = -1;
-    if (gm->isGameOver) {
-        if (caughtAt < 0) caughtAt = frame;
+    if (gm->isGameOver) { // caught, or the level's time ran out
+        if (caughtAt < 0) {
+            caughtAt = frame;
+            houseCatches += gm->levelTime > 0; // not the end of the time
+        }
         if (frame - caughtAt > 120) {
-            ++houseCatches;
             gm->RetryAgainAfterWatchedVideo();
             caughtAt = -1;
         }
         return;
     }
-    if (frame % (20 * 60) != 0) return;
+    static int placedIn = -1; // the twenty-second window of the last placement
+    if (frame / (20 * 60) == placedIn) return;
     SceneObject& body = gm->playerHandler->Object();
-    Vec3 ahead = owner->Object().Position() + owner->Object().Forward() * 4.5f;
-    body.SetPosition({ahead.x, body.Position().y, ahead.z});
+    // A step in front of him, on the floor (a spot outside the walls waits for the next).
+    Vec3 ahead = owner->Object().Position() + owner->Object().Forward() * 3.0f;
+    const NavMesh* mesh = engine.Navigation().Mesh();
+    Vec3 on;
+    if (!gm->playerSpawnPoint || !mesh || !mesh->SamplePosition(ahead, 0.5f, on)) return;
+    body.SetPosition({on.x, gm->playerSpawnPoint->Position().y, on.z});
+    placedIn = frame / (20 * 60);
 }
 
 void HouseLevel0TenMinutes(benchmark::State& state) {
@@ -158,7 +168,7 @@ int main(int argc, char** argv) {
     if (houseRan) {
         std::printf("house level 0: rays/s first %.2f last %.2f\n", houseFirst.RaysPerSecond(),
                     houseLast.RaysPerSecond());
-        std::printf("house level 0: us/frame first %.2f last %.2f, %d catches\n",
+        std::printf("house level 0: us/frame first %.2f last %.2f; %d catches\n",
                     houseFirst.UsPerFrame(), houseLast.UsPerFrame(), houseCatches);
     }
     benchmark::Shutdown();
