@@ -89,7 +89,7 @@ void AddPrankCheck() {
     static bool added = false;
     if (added) return;
     added = true;
-    SceneManager::AddValidator(CheckPrankLevels);
+    SceneManager::AddCheckValidator(CheckPrankLevels);
 }
 
 } // namespace sneak::game

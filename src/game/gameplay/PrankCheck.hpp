@@ -10,7 +10,7 @@ namespace sneak::game {
 // player's spawn point.
 void CheckPrankLevels(const Scene& scene, DataErrors& errors);
 
-// Adds the check to `sneakhouse check` (once).
+// Adds the check to `sneakhouse check` (once); loads do not run it.
 void AddPrankCheck();
 
 } // namespace sneak::game

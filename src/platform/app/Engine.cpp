@@ -31,7 +31,13 @@ private:
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors& errors) {
     std::optional<SceneList> list = SceneList::Load(options.assetDir, errors);
     if (!list) return nullptr;
-    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
+    std::string storeError;
+    std::unique_ptr<Store> store = Store::Open(options.storePath, storeError);
+    if (!store) {
+        errors.push_back({"", "", storeError}); // the reason names the store
+        return nullptr;
+    }
+    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list), std::move(store)));
     // Scene data names clips and textures, so both lists are read before any scene.
     if (!engine->audio_->LoadClips(options.assetDir, errors) ||
         !engine->textures_->Load(options.assetDir, errors) ||
@@ -40,7 +46,8 @@ std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors&
     return engine;
 }
 
-Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options.assetDir) {
+Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Store> store)
+    : assetDir_(options.assetDir), store_(std::move(store)) {
     g_current = this;
     audio_ = std::make_unique<AudioSystem>(clock_);
     animators_ = std::make_unique<AnimatorSystem>();
@@ -52,11 +59,25 @@ Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options
     scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
     // The navigation mesh is ready before the new scene's agents wake up.
     scenes_->beforeGoLive = [this](const Scene& next) { navigation_->Bake(next); };
-    store_ = std::make_unique<Store>(options.storePath);
+    Time::Bind(&clock_);
+    Services services;
+    services.physics = physics_.get();
+    services.navigation = navigation_.get();
+    services.audio = audio_.get();
+    services.animators = animators_.get();
+    services.cameras = cameras_.get();
+    services.textures = textures_.get();
+    services.input = &input_;
+    services.application = &application_;
+    services.store = store_.get();
+    services.scenes = scenes_.get();
+    services.clock = &clock_;
+    world_.SetServices(services);
 }
 
 Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
+    Time::Unbind(&clock_);
 }
 
 Engine& Engine::Get() {
@@ -134,28 +155,6 @@ void Engine::RunFrame(double unscaledDt) {
         PhaseTimer t(profile_.render);
         if (renderHook) renderHook();
     }
-}
-
-float Time::DeltaTime() {
-    return Engine::Get().GetClock().DeltaTime();
-}
-float Time::UnscaledDeltaTime() {
-    return Engine::Get().GetClock().UnscaledDeltaTime();
-}
-float Time::TimeScale() {
-    return Engine::Get().GetClock().TimeScale();
-}
-void Time::SetTimeScale(float scale) {
-    Engine::Get().GetClock().SetTimeScale(scale);
-}
-double Time::Now() {
-    return Engine::Get().GetClock().Time();
-}
-double Time::RealNow() {
-    return Engine::Get().GetClock().RealTime();
-}
-uint64_t Time::FrameCount() {
-    return Engine::Get().GetClock().Frame();
 }
 
 } // namespace sneak

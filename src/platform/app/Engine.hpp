@@ -36,10 +36,12 @@ struct FrameProfile {
 };
 
 // The runtime: clock, scheduler, world, scenes and store, stepped one frame at a time.
-// One engine is current at a time; components reach it through Engine::Get().
+// One engine is current at a time (Engine::Get(), for app/ and game code); it fills
+// the world's services, which is how platform components reach its systems.
 class Engine {
 public:
-    // Null, with the faults in `errors`, when the scene list cannot be read.
+    // Null, with the faults in `errors`, when the scene list, the sound or texture list
+    // cannot be read or the store cannot be opened.
     static std::unique_ptr<Engine> Create(const EngineOptions& options, DataErrors& errors);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -73,7 +75,7 @@ public:
     std::function<void()> renderHook;
 
 private:
-    Engine(const EngineOptions& options, SceneList list);
+    Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Store> store);
 
     std::filesystem::path assetDir_;
     // The store outlives the world: a component may still write it while going away.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/object/Component.hpp"
 #include "platform/reflect/FieldTraits.hpp"
 #include "platform/reflect/LoadContext.hpp"
+#include "platform/reflect/TypeOf.hpp"
 #include "platform/reflect/Value.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,6 +19,7 @@
 
 namespace sneak {
 
+class Component;
 class SceneObject;
 class CallbackList;
 
@@ -87,6 +88,8 @@ public:
     void AddObjectKey(std::string key, std::string typeName);
     const std::string* ObjectKeyType(std::string_view key) const;
 
+    // Operations on a scene object itself; the object layer adds SetActive.
+    void AddObjectOp(ObjectOpInfo op);
     const ObjectOpInfo* FindObjectOp(std::string_view name) const;
 
 private:

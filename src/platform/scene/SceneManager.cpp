@@ -33,18 +33,6 @@ SceneManager* SceneManager::Of(const World& world) {
     return it == Managers().end() ? nullptr : it->second;
 }
 
-void SceneManager::CheckLinks(SceneBuild& build) const {
-    if (!build.Finished() || !build.Ok()) return;
-    std::vector<SceneLink*> links;
-    for (const auto& root : build.Staged().roots)
-        root->GetComponentsInChildren(links, true);
-    for (const SceneLink* link : links)
-        if (list_.IndexOf(link->sceneName) < 0)
-            build.AddError({build.File(), "/objects",
-                            "scene link @" + link->Object().Path() + " names \"" + link->sceneName +
-                                "\", which is not in the scene list"});
-}
-
 int SceneManager::Resolve(std::string_view name) const {
     int index = list_.IndexOf(name);
     if (index < 0) Log::Error("scene \"" + std::string(name) + "\" is not in the scene list");
@@ -81,6 +69,49 @@ std::shared_ptr<const AsyncOperation> SceneManager::LoadSceneAsync(std::string_v
     return op;
 }
 
+namespace {
+std::vector<SceneManager::Validator>& Validators() {
+    static std::vector<SceneManager::Validator> validators;
+    return validators;
+}
+
+std::vector<SceneManager::Validator>& CheckValidators() {
+    static std::vector<SceneManager::Validator> validators;
+    return validators;
+}
+} // namespace
+
+void SceneManager::AddValidator(Validator validator) {
+    Validators().push_back(std::move(validator));
+}
+
+void SceneManager::AddCheckValidator(Validator validator) {
+    CheckValidators().push_back(std::move(validator));
+}
+
+bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) const {
+    if (!build.Ok()) {
+        errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
+        return false;
+    }
+    size_t before = errors.size();
+    for (const Validator& v : Validators())
+        v(build.Staged(), errors);
+    CheckLinks(build.Staged(), errors);
+    return errors.size() == before;
+}
+
+void SceneManager::CheckLinks(const Scene& scene, DataErrors& errors) const {
+    std::vector<SceneLink*> links;
+    for (const auto& root : scene.roots)
+        root->GetComponentsInChildren(links, true);
+    for (const SceneLink* link : links)
+        if (list_.IndexOf(link->sceneName) < 0)
+            errors.push_back({scene.file, "/objects",
+                              "scene link @" + link->Object().Path() + " names \"" +
+                                  link->sceneName + "\", which is not in the scene list"});
+}
+
 void SceneManager::Commit(SceneBuild& build) {
     Scene next = build.TakeScene();
     if (beforeGoLive) beforeGoLive(next);
@@ -96,11 +127,7 @@ bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
     }
     auto build = MakeBuild(size_t(index));
     build->Finish();
-    CheckLinks(*build);
-    if (!build->Ok()) {
-        errors.insert(errors.end(), build->Errors().begin(), build->Errors().end());
-        return false;
-    }
+    if (!Validate(*build, errors)) return false;
     Commit(*build);
     return true;
 }
@@ -108,24 +135,9 @@ bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
 bool SceneManager::LoadFileNow(const std::filesystem::path& file, DataErrors& errors) {
     SceneBuild build(world_, file.stem().stem().string(), -1, file, list_.PrefabDir());
     build.Finish();
-    CheckLinks(build);
-    if (!build.Ok()) {
-        errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
-        return false;
-    }
+    if (!Validate(build, errors)) return false;
     Commit(build);
     return true;
-}
-
-namespace {
-std::vector<SceneManager::Validator>& Validators() {
-    static std::vector<SceneManager::Validator> validators;
-    return validators;
-}
-} // namespace
-
-void SceneManager::AddValidator(Validator validator) {
-    Validators().push_back(std::move(validator));
 }
 
 DataErrors SceneManager::Check(size_t buildIndex) {
@@ -137,16 +149,13 @@ DataErrors SceneManager::CheckFile(const std::filesystem::path& file) {
     return CheckBuild(build);
 }
 
-DataErrors SceneManager::CheckBuild(SceneBuild& build) {
+DataErrors SceneManager::CheckBuild(SceneBuild& build) const {
     build.Finish();
-    CheckLinks(build);
-    DataErrors errors = build.Errors();
-    if (errors.empty()) {
-        Scene staged = build.TakeScene(); // never goes live; dropped at the end
-        for (const Validator& v : Validators())
-            v(staged, errors);
-    }
-    return errors;
+    DataErrors errors;
+    if (Validate(build, errors))
+        for (const Validator& v : CheckValidators())
+            v(build.Staged(), errors);
+    return errors; // the staged scene never goes live; dropped with the build
 }
 
 void SceneManager::Update() {
@@ -154,20 +163,21 @@ void SceneManager::Update() {
     Request& r = requests_.front();
     if (!r.op) {
         r.build->Finish();
-        CheckLinks(*r.build);
-        if (r.build->Ok())
+        DataErrors errors;
+        if (Validate(*r.build, errors))
             Commit(*r.build);
         else
-            LogErrors(r.build->Errors());
+            LogErrors(errors);
         requests_.pop_front();
         return;
     }
     if (!r.build->Finished()) {
         r.build->Step();
         r.op->progress = r.build->Progress();
-        CheckLinks(*r.build);
-        if (r.build->Finished() && !r.build->Ok()) {
-            LogErrors(r.build->Errors());
+        // Validated in the frame it is built, so the load keeps its pace.
+        DataErrors errors;
+        if (r.build->Finished() && !Validate(*r.build, errors)) {
+            LogErrors(errors);
             r.op->done = r.op->failed = true;
             requests_.pop_front();
         }

@@ -15,8 +15,9 @@ namespace sneak {
 // Loads scenes by name in single mode. Requests are served in order at the end of the
 // frame. An asynchronous load builds one stage per frame (progress 0 → 0.9), then
 // reports done with progress 1 for one frame, so its waiters run, and replaces the
-// scene at the end of that next frame. A scene with data errors never replaces the
-// running one: its errors go to the log and its operation ends failed.
+// scene at the end of that next frame. A scene with data errors, or one a validator
+// rejects, never replaces the running one: its errors go to the log and its
+// operation ends failed. `check` and every load run the same validators.
 class SceneManager {
 public:
     SceneManager(World& world, SceneList list);
@@ -49,6 +50,9 @@ public:
     // staged scene, which never goes live.
     using Validator = std::function<void(const Scene& scene, DataErrors& errors)>;
     static void AddValidator(Validator validator);
+    // A proof that only `check` runs, not every load: whole-level soundness that costs
+    // path searches, and that fixtures for single behaviours need not pass.
+    static void AddCheckValidator(Validator validator);
 
     bool Busy() const { return !requests_.empty(); }
     // Called with the built scene right before it replaces the running one.
@@ -63,9 +67,12 @@ private:
         bool reported = false;              // async: done was reported; replace next
     };
     std::unique_ptr<SceneBuild> MakeBuild(size_t index);
-    DataErrors CheckBuild(SceneBuild& build);
+    // The build's own faults, else every validator's and the scene links'; true when
+    // there are none.
+    bool Validate(const SceneBuild& build, DataErrors& errors) const;
+    DataErrors CheckBuild(SceneBuild& build) const;
     // Faults only the scene list can tell: scene links to scenes it does not hold.
-    void CheckLinks(SceneBuild& build) const;
+    void CheckLinks(const Scene& scene, DataErrors& errors) const;
     int Resolve(std::string_view name) const;
     void Commit(SceneBuild& build);
 
