@@ -1,7 +1,7 @@
 #include "platform/ui/CallbackCheck.hpp"
 
-#include "platform/object/SceneObject.hpp"
 #include "platform/object/CallbackList.hpp"
+#include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/ui/Button.hpp"
 
