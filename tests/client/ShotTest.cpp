@@ -91,6 +91,24 @@ TEST(Shot, MainMenuShowsItsPanelAndButtons) {
     EXPECT_GT(bright, 10);
 }
 
+TEST(Shot, FirstPrankLevelShowsItsObjectiveDialogOverTheHouse) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot("GamePlay", "--frames 60", p)); // a fresh store: level 0
+    // The objective's dark panel in the middle, its OK button blue, its words white.
+    Pixel panel = At(p, 400, 400);
+    EXPECT_LT(panel.Luma(), 50);
+    Pixel ok = At(p, 580, 480);
+    EXPECT_GT(ok.b, 150);
+    EXPECT_GT(ok.b, ok.r + 80);
+    int bright = 0;
+    for (int x = 460; x < 820; ++x)
+        bright += At(p, x, 330).Luma() > 200;
+    EXPECT_GT(bright, 10);
+    // Around it the house: walls and floor lit, not a black screen.
+    EXPECT_GT(At(p, 100, 400).Luma(), 60);
+}
+
 TEST(Shot, MissionSceneShowsItsObjectiveOverTheHouseOnceTheFadeIsDone) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
     Picture p;
