@@ -169,6 +169,10 @@ void Session::FeedKey(sneak::Key key, bool down) {
 }
 
 void Session::Key(int scancode, bool down) {
+    // The desktop's own keys never reach the game (nor a recording).
+    bool own = scancode == SDL_SCANCODE_F3 || scancode == SDL_SCANCODE_F5 ||
+               scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12;
+    if (own && !down) return;
     if (down) {
         if (scancode == SDL_SCANCODE_F11) {
             settings_.fullscreen = !settings_.fullscreen;
