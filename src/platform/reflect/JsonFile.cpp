@@ -28,6 +28,23 @@ std::string JsonSyntaxError(const std::string& text, const nlohmann::json::parse
     return "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error) {
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        error = JsonSyntaxError(text, e);
+    } catch (const nlohmann::json::out_of_range& e) {
+        // "... number overflow parsing '1e400'": the number is what the reader needs.
+        std::string what = e.what();
+        size_t quote = what.find('\'');
+        error = "not valid JSON: the number " +
+                (quote == std::string::npos ? std::string("?") : what.substr(quote)) +
+                " is out of range";
+    }
+    return false;
+}
+
 bool ReadJsonFile(const std::filesystem::path& file, std::string_view what, nlohmann::json& out,
                   DataErrors& errors) {
     std::string text;
@@ -35,13 +52,10 @@ bool ReadJsonFile(const std::filesystem::path& file, std::string_view what, nloh
         errors.push_back({file.string(), "", "cannot read the " + std::string(what)});
         return false;
     }
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.push_back({file.string(), "", JsonSyntaxError(text, e)});
-        return false;
-    }
-    return true;
+    std::string error;
+    if (ParseJson(text, out, error)) return true;
+    errors.push_back({file.string(), "", error});
+    return false;
 }
 
 } // namespace sneak

@@ -119,10 +119,8 @@ void SceneBuild::Read() {
 }
 
 void SceneBuild::Parse() {
-    try {
-        doc_ = json::parse(text_);
-    } catch (const json::parse_error& e) {
-        errors_.push_back({fileText_, "", JsonSyntaxError(text_, e)});
+    if (std::string error; !ParseJson(text_, doc_, error)) {
+        errors_.push_back({fileText_, "", error});
         return;
     }
     text_.clear();
@@ -153,10 +151,8 @@ const json* SceneBuild::LoadPrefab(const std::string& name, const std::string& p
         return nullptr;
     }
     json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors_.push_back({file.string(), "", JsonSyntaxError(text, e)});
+    if (std::string error; !ParseJson(text, j, error)) {
+        errors_.push_back({file.string(), "", error});
         return nullptr;
     }
     if (!j.is_object()) {
