@@ -40,8 +40,9 @@ inline void WriteFile(const std::filesystem::path& file, const char* data, size_
     out.write(data, std::streamsize(size));
 }
 
+// Never destroyed: it would outlive the runtime's own statics at exit.
 inline Engine& SharedEngine() {
-    static std::unique_ptr<Engine> engine = [] {
+    static Engine* engine = [] {
         game::RegisterAllTypes();
         Log::SetConsole(false);
         DataErrors errors;
@@ -53,7 +54,7 @@ inline Engine& SharedEngine() {
                          errors.empty() ? "?" : errors[0].Message().c_str());
             std::abort();
         }
-        return made;
+        return made.release();
     }();
     return *engine;
 }

@@ -1,0 +1,74 @@
+// Loading each scene of the scene list, and each test fixture scene, outside the frame
+// loop: read, parse, prefabs, build and go live, as `load` and `load-file` do (ms).
+
+#include "game/GameTypes.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace sneak;
+
+namespace {
+
+std::unique_ptr<Engine> g_engine;
+
+void LoadListed(benchmark::State& state, std::string name) {
+    for (auto _ : state) {
+        DataErrors errors;
+        if (!g_engine->Scenes().LoadNow(name, errors)) {
+            state.SkipWithError((errors.empty() ? name : errors[0].Message()).c_str());
+            return;
+        }
+    }
+}
+
+void LoadFile(benchmark::State& state, std::filesystem::path file) {
+    for (auto _ : state) {
+        DataErrors errors;
+        if (!g_engine->Scenes().LoadFileNow(file, errors)) {
+            state.SkipWithError((errors.empty() ? file.string() : errors[0].Message()).c_str());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    game::RegisterAllTypes();
+    Log::SetConsole(false);
+    DataErrors errors;
+    EngineOptions options;
+    options.assetDir = SNEAK_SOURCE_ASSETS;
+    g_engine = Engine::Create(options, errors);
+    if (!g_engine) {
+        std::fprintf(stderr, "bench_scenes: %s\n",
+                     errors.empty() ? "no engine" : errors[0].Message().c_str());
+        return 1;
+    }
+    for (const std::string& name : g_engine->Scenes().List().Names())
+        benchmark::RegisterBenchmark(("LoadScene/" + name).c_str(), LoadListed, name)
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& entry : std::filesystem::directory_iterator(SNEAK_TEST_FIXTURES)) {
+        std::string file = entry.path().filename().string();
+        // Fixtures that are broken on purpose are not loads to time.
+        if (file.find(".scene.json") == std::string::npos ||
+            file.find("broken") != std::string::npos)
+            continue;
+        benchmark::RegisterBenchmark(("LoadFixture/" + entry.path().stem().stem().string()).c_str(),
+                                     LoadFile, entry.path())
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_engine.reset();
+    return 0;
+}
