@@ -33,7 +33,8 @@
 #endif
 #endif
 #ifdef SNEAK_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count; its header does not come with every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace sneak;

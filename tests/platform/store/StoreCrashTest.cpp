@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -148,12 +149,21 @@ TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
             Log::SetConsole(false);
             Store store(path);
             const std::string key = c == 0 ? "A" : "B";
+            // Says why on stderr, so that a failing run shows what the store said.
+            auto fail = [&](const char* why, int code) {
+                std::fprintf(stderr, "writer %d: %s\n", c, why);
+                for (const LogEntry& e : Log::Captured())
+                    std::fprintf(stderr, "writer %d log: %s\n", c, e.text.c_str());
+                _exit(code);
+            };
             for (int n = 1; n <= kSteps; ++n) {
                 store.SetInt(key, n);
-                if (store.GetInt(key) != n) _exit(4); // a write that did not land
+                if (store.GetInt(key) != n) fail("a write did not land", 4);
                 if (write(fds[c][1], &n, sizeof n) != ssize_t(sizeof n)) _exit(3);
             }
-            _exit(store.MovedAside().empty() && !Log::Contains(LogLevel::Error, "store") ? 0 : 5);
+            if (!store.MovedAside().empty()) fail("the store was moved aside", 5);
+            if (Log::Contains(LogLevel::Error, "store")) fail("the store logged an error", 6);
+            _exit(0);
         }
         close(fds[c][1]);
     }
