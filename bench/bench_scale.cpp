@@ -67,7 +67,7 @@ void Frames(benchmark::State& state, Kind kind) {
     for (auto _ : state)
         engine->RunFrame();
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns/item"] = benchmark::Counter(
+    state.counters["per_item"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

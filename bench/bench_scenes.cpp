@@ -56,14 +56,15 @@ int main(int argc, char** argv) {
     for (const std::string& name : g_engine->Scenes().List().Names())
         benchmark::RegisterBenchmark(("LoadScene/" + name).c_str(), LoadListed, name)
             ->Unit(benchmark::kMillisecond);
-    for (const auto& entry : std::filesystem::directory_iterator(SNEAK_TEST_FIXTURES)) {
-        std::string file = entry.path().filename().string();
-        // Fixtures that are broken on purpose are not loads to time.
-        if (file.find(".scene.json") == std::string::npos ||
-            file.find("broken") != std::string::npos)
-            continue;
-        benchmark::RegisterBenchmark(("LoadFixture/" + entry.path().stem().stem().string()).c_str(),
-                                     LoadFile, entry.path())
+    std::set<std::filesystem::path> fixtures;
+    for (const auto& entry : std::filesystem::directory_iterator(SNEAK_TEST_FIXTURES))
+        if (entry.path().string().ends_with(".scene.json")) fixtures.insert(entry.path());
+    for (const auto& file : fixtures) {
+        // Fixtures broken on purpose, or made of the tests' own component types, are left out.
+        DataErrors trial;
+        if (!g_engine->Scenes().LoadFileNow(file, trial)) continue;
+        benchmark::RegisterBenchmark(("LoadFixture/" + file.stem().stem().string()).c_str(),
+                                     LoadFile, file)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace sneak;
 namespace fs = std::filesystem;
@@ -147,15 +148,17 @@ BENCHMARK(RawSqliteGet);
 
 class Collector : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> ns;
+    std::map<std::string, double> ns, cpu; // wall time (waits on the disk), processor time
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             // The median of repeated runs; a single run stands for itself.
             if (r.aggregate_name == "median" ||
-                (r.run_type == Run::RT_Iteration && !ns.count(r.run_name.function_name)))
-                ns[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+                (r.run_type == Run::RT_Iteration && !ns.count(r.run_name.function_name))) {
+                double unit = r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0;
+                ns[r.run_name.function_name] = r.GetAdjustedRealTime() * unit;
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime() * unit;
+            }
     }
 };
 
@@ -170,7 +173,12 @@ int main(int argc, char** argv) {
         probe.SetInt(kKey, 1);
         g_settings.journal = StoreJournalMode(probe.Path());
     }
-    benchmark::Initialize(&argc, argv);
+    // The disk drifts while the benchmarks run: interleave the store's runs with SQLite's.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     auto& r = collector.ns;
@@ -179,8 +187,10 @@ int main(int argc, char** argv) {
     for (const char* op : {"Set", "Get"}) {
         std::string s = std::string("Store") + op, raw = std::string("RawSqlite") + op;
         if (r.count(s) && r.count(raw))
-            std::printf("store %s: %.2f us, raw SQLite %.2f us, ratio %.2fx\n", op, r[s] / 1e3,
-                        r[raw] / 1e3, r[s] / r[raw]);
+            std::printf("store %s: %.2f us, raw SQLite %.2f us, ratio %.2fx (processor time %.2f "
+                        "us vs %.2f us, ratio %.2fx)\n",
+                        op, r[s] / 1e3, r[raw] / 1e3, r[s] / r[raw], collector.cpu[s] / 1e3,
+                        collector.cpu[raw] / 1e3, collector.cpu[s] / collector.cpu[raw]);
     }
     benchmark::Shutdown();
     return 0;

@@ -57,7 +57,9 @@ def main():
             extra = {k: v for k, v in b.items() if isinstance(v, (int, float)) and k not in (
                 "family_index", "per_family_instance_index", "repetitions", "repetition_index",
                 "threads", "iterations", "real_time", "cpu_time", "items_per_second")}
-            shown = ", ".join(f"{k}={v:.3g}" for k, v in extra.items())
+            shown = ", ".join(
+                f"{k}={fmt_time(v * 1e9, 'ns')}" if k == "per_item" else f"{k}={v:.3g}"
+                for k, v in extra.items())
             rows.append((prog, b["run_name"], fmt_time(b["real_time"], b["time_unit"]), shown))
 
     soak_csv = src / "soak.csv"
