@@ -5,6 +5,8 @@
 #include "game/ai/DoorController2.hpp"
 #include "game/ai/DoorRotate.hpp"
 #include "game/ai/EnemyController.hpp"
+#include "game/ai/EnemyController2.hpp"
+#include "game/ai/EnemyHealthDamage.hpp"
 #include "game/ai/NavPointCheck.hpp"
 #include "game/frontend/SplashManager.hpp"
 #include "game/gameplay/AddComponents.hpp"
@@ -17,6 +19,34 @@
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/PlayerHandler2.hpp"
 #include "game/gameplay/UIManager.hpp"
+#include "game/sequences/ActionTrigger.hpp"
+#include "game/sequences/Activity.hpp"
+#include "game/sequences/ActivityManager.hpp"
+#include "game/sequences/ButtonEventsAssign.hpp"
+#include "game/sequences/ButtonInvoker.hpp"
+#include "game/sequences/CameraFocus.hpp"
+#include "game/sequences/CameraManager.hpp"
+#include "game/sequences/CameraPos.hpp"
+#include "game/sequences/ConditionalTriggerEvents.hpp"
+#include "game/sequences/DelayTriggerEvent.hpp"
+#include "game/sequences/DialogueTrigger.hpp"
+#include "game/sequences/EventTriggers.hpp"
+#include "game/sequences/EventTriggersDelay.hpp"
+#include "game/sequences/Fading.hpp"
+#include "game/sequences/GameManager1.hpp"
+#include "game/sequences/GenerateColliders.hpp"
+#include "game/sequences/LookAtTrigger.hpp"
+#include "game/sequences/MakeChildEvent.hpp"
+#include "game/sequences/SequenceChecks.hpp"
+#include "game/sequences/Strings.hpp"
+#include "game/sequences/TimelineController.hpp"
+#include "game/sequences/TimelineEvents.hpp"
+#include "game/sequences/TimelineHandler.hpp"
+#include "game/sequences/TimelineManager.hpp"
+#include "game/sequences/TouchHandler.hpp"
+#include "game/sequences/TriggerEvents.hpp"
+#include "game/sequences/UIManager1.hpp"
+#include "game/sequences/m_AnimatorSetBool.hpp"
 #include "platform/PlatformTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -32,11 +62,41 @@ void RegisterAllTypes() {
     r.Register<MonetisationScript>("MonetisationScript");
     RegisterAdScenarioCommands();
     AddNavPointCheck();
+    AddSequenceChecks();
     r.Register<PerfomTasks>("PerfomTasks");
     r.Register<CutSceneTask>("CutSceneTask");
     r.Register<AddComponents>("AddComponents");
     r.Register<AutoDestroy>("AutoDestroy");
     r.Register<EnemyController>("EnemyController");
+    r.Register<GameManager1>("GameManager1");
+    r.Register<ActivityManager>("ActivityManager");
+    r.Register<Activity>("Activity");
+    r.Register<UIManager1>("UIManager1");
+    r.Register<Strings>("Strings");
+    r.Register<CameraManager>("CameraManager");
+    r.Register<CameraFocus>("CameraFocus");
+    r.Register<CameraPos>("CameraPos");
+    r.Register<ActionTrigger>("ActionTrigger");
+    r.Register<EventTriggers>("EventTriggers");
+    r.Register<ConditionalTriggerEvents>("ConditionalTriggerEvents");
+    r.Register<ButtonInvoker>("ButtonInvoker");
+    r.Register<TimelineEvents>("TimelineEvents");
+    r.Register<TimelineHandler>("TimelineHandler");
+    r.Register<TouchHandler>("TouchHandler");
+    r.Register<TriggerEvents>("TriggerEvents");
+    r.Register<LookAtTrigger>("LookAtTrigger");
+    r.Register<MakeChildEvent>("MakeChildEvent");
+    r.Register<DelayTriggerEvent>("DelayTriggerEvent");
+    r.Register<EventTriggersDelay>("EventTriggersDelay");
+    r.Register<ButtonEventsAssign>("ButtonEventsAssign");
+    r.Register<DialogueTrigger>("DialogueTrigger");
+    r.Register<GenerateColliders>("GenerateColliders");
+    r.Register<Fading>("Fading");
+    r.Register<TimelineManager>("TimelineManager");
+    r.Register<TimelineController>("TimelineController");
+    r.Register<m_AnimatorSetBool, StateHook>("m_AnimatorSetBool");
+    r.Register<EnemyController2>("EnemyController2");
+    r.Register<EnemyHealthDamage>("EnemyHealthDamage");
     r.Register<DoorController>("DoorController");
     r.Register<DoorController2>("DoorController2");
     r.Register<DoorRotate>("DoorRotate");

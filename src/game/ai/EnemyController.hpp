@@ -1,121 +1,30 @@
 #pragma once
 
-#include "platform/anim/DataRecord.hpp"
-#include "platform/object/Component.hpp"
-#include "platform/object/SceneObject.hpp"
-#include "platform/physics/LayerMask.hpp"
-#include "platform/reflect/Registry.hpp"
-#include "platform/time/Routine.hpp"
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-namespace sneak {
-class Animator;
-class NavAgent;
-class ParticleEffect;
-class Collider;
-} // namespace sneak
+#include "game/ai/HouseOwner.hpp"
 
 namespace sneak::game {
 
-class DoorController;
-class GameManager;
-
-// The house owner of the prank levels: patrol, pauses, drop diversions, sight rays,
-// chase, give-up and catch.
-class EnemyController : public Component {
+// The house owner of the prank levels, driven by the level controller: its level
+// picks the patrol, its sounds, game-over flag and player serve the catch.
+class EnemyController : public HouseOwner {
 public:
-    // One level's patrol points, in walking order.
-    struct LevelPatrolPoints {
-        std::vector<Ref<SceneObject>> patrolPoints;
-    };
+    using LevelPatrolPoints = HouseOwner::LevelPatrolPoints;
 
     static inline Ref<EnemyController> instance;
 
-    Ref<NavAgent> agent;
-    Ref<Animator> animator;
-    Ref<ParticleEffect> slapParticleSystem;
-    Ref<SceneObject> lookAtTransform;
-    float agentSpeed = 0;
-    float agentRunningSpeed = 0;
-    float idleTime = 0;
-    float rayCastDistance = 0;
-    float rayCastDistance_Back = 0;
-    float distanceBTWPlayerandEnemy_X_Axis = 15;
-    float distanceBTWPlayerandEnemy_Y_Axis = 7.34f;
-    std::vector<LevelPatrolPoints> patrolPoints;
-    Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
-    Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
-        rayCastPosition_Back_Left;
-    bool isBackRayCast = false;
-    LayerMask detectionLayer;
-    int destinationPoint = 0;
-    bool isIdle = false;
-    bool isPlayerDetected = false;
-    Ref<DoorController> doorController;
-    Ref<SceneObject> target;
-
     void OnFirstFrame() override; // singleton step, then Initialize()
-    void OnFrame() override;      // arrival test, catch test, look-at while over
-    void OnTriggerEnter(Collider& other) override;
-
-    void SetDestinationAtStart();
-    void SetDestinationAfter_Drop(SceneObject* position);
-    void PlayHitSound();
-
-    // Sight rays this owner has cast, front and back; for benchmarks.
-    uint64_t SightRayCount() const { return sightRays_; }
 
     static void Reflect(TypeBuilder<EnemyController>& t);
 
-private:
-    void Initialize();
-    void GoToDestination();
-    void GoIdle();
-    Routine StartMovingAgain();
-    Routine StartRayCast_Coroutine();
-    Routine StartRayCast_Coroutine_Back();
-    void RayCast(SceneObject* startPos);
-    Routine FollowPlayer();
-    Routine CheckDistanceBTW_Enemy_And_Target();
-    void GiveUp();
-    void CatchPlayer(GameManager& gm);
-    void SetWalking(bool walking);
-    // Checks the agent and the animator, reporting a missing one once.
-    bool HasParts();
-    void Error(const std::string& what) const;
-
-    // Waits of the sight loops, set once in Initialize.
-    float waitForSeconds_RayCastRight = 0, waitForSeconds_RayCastLeft = 0,
-          waitForSeconds_RayCastMiddle = 0, waitForSeconds_Back = 0;
-    LevelPatrolPoints currentPatrolPoints;
-    // At most one front and one back sight loop per owner, however many patrol steps run.
-    RoutineId frontLoop_ = 0, backLoop_ = 0;
-    RoutineId followStep_ = 0;
-    uint64_t sightRays_ = 0;
-    bool reportedParts_ = false, reportedPatrol_ = false, reportedOrigin_ = false,
-         reportedLookAt_ = false;
+protected:
+    bool PatrolIndex(int& index) override;
+    void PlayLaugh() override;
+    bool* GameOverFlag() override;
+    SceneObject* CaughtPlayer(std::string& missing) override;
+    RigidBody* CaughtBody() override;
+    void BeforeCatch() override;
+    void AfterCatch() override;
+    void PlayHit() override;
 };
 
 } // namespace sneak::game
-
-namespace sneak {
-
-// Scene data: { "patrolPoints": ["@Points/A", "@Points/B"] }.
-template <>
-struct FieldTraits<game::EnemyController::LevelPatrolPoints> {
-    static const char* Kind() { return "patrol points"; }
-    static bool Load(game::EnemyController::LevelPatrolPoints& out, const nlohmann::json& j,
-                     LoadContext& ctx) {
-        DataRecord r(j, ctx, "a patrol list");
-        bool ok = r.Read("patrolPoints", out.patrolPoints, true);
-        return r.Finish() && ok;
-    }
-    static void Format(const game::EnemyController::LevelPatrolPoints& v, std::string& out) {
-        FieldTraits<std::vector<Ref<SceneObject>>>::Format(v.patrolPoints, out);
-    }
-};
-
-} // namespace sneak

@@ -1,6 +1,6 @@
 #include "game/ai/NavPointCheck.hpp"
 
-#include "game/ai/EnemyController.hpp"
+#include "game/ai/HouseOwner.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/nav/NavMesh.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -39,7 +39,7 @@ void CheckNavPoints(const Scene& scene, DataErrors& errors) {
             errors.push_back({scene.file, "/objects",
                               what + " @" + point->Path() + " lies off the navigation mesh"});
     };
-    ForEach<EnemyController>(scene, [&](const EnemyController& owner) {
+    ForEach<HouseOwner>(scene, [&](const HouseOwner& owner) {
         for (size_t level = 0; level < owner.patrolPoints.size(); ++level)
             for (const Ref<SceneObject>& p : owner.patrolPoints[level].patrolPoints)
                 check(p.Get(), "patrol point of level " + std::to_string(level));

@@ -49,6 +49,10 @@ public:
     Vec3 LossyScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
+    void SetPositionAndRotation(Vec3 p, Quat q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
     Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
 

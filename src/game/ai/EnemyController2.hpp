@@ -1,0 +1,42 @@
+#pragma once
+
+#include "game/ai/HouseOwner.hpp"
+#include "platform/reflect/CallbackList.hpp"
+
+#include <vector>
+
+namespace sneak {
+class AudioSource;
+}
+
+namespace sneak::game {
+
+// The house owner of the scripted-sequence activities: the stored activity picks its
+// patrol, it owns its sounds and game-over flag, finds the player through the hub and
+// reports the failure through OnFail instead of the rewarded-video offer.
+class EnemyController2 : public HouseOwner {
+public:
+    using LevelPatrolPoints = HouseOwner::LevelPatrolPoints;
+
+    static inline Ref<EnemyController2> instance;
+
+    Ref<AudioSource> hit_AudioSource;
+    Ref<AudioSource> laughing_AudioSource;
+    CallbackList OnFail;
+    bool isgameover = false;
+
+    void OnFirstFrame() override; // singleton step, then Initialize()
+
+    static void Reflect(TypeBuilder<EnemyController2>& t);
+
+protected:
+    bool PatrolIndex(int& index) override;
+    void PlayLaugh() override;
+    bool* GameOverFlag() override { return &isgameover; }
+    SceneObject* CaughtPlayer(std::string& missing) override;
+    RigidBody* CaughtBody() override;
+    void PlayHit() override;
+    void AfterHit() override { OnFail.Invoke(); }
+};
+
+} // namespace sneak::game

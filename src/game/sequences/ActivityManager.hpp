@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/object/Component.hpp"
+#include "platform/object/SceneObject.hpp"
+#include "platform/reflect/Registry.hpp"
+
+#include <vector>
+
+namespace sneak::game {
+
+class Activity;
+
+// Switches on the one activity of the scene whose child position equals the stored
+// "Activity" and moves that index for the next load.
+class ActivityManager : public Component {
+public:
+    static inline Ref<ActivityManager> _Instance;
+
+    bool InitFromGameManager = true;
+    Ref<SceneObject> Activities;
+    std::vector<Ref<SceneObject>> Activity;
+
+    static ActivityManager* Instance() { return _Instance.Get(); }
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    void Init();
+    void NextActivity();
+    void CurrentActivityComplete();
+    void NexActivityUnlock();
+    void NexActivityUnlock(int i);
+
+    static void Reflect(TypeBuilder<ActivityManager>& t);
+
+private:
+    void GetActivites();
+    // The stored index, or the last activity's when it points past the end.
+    int SelectedIndex() const;
+
+    Ref<game::Activity> currentActivity;
+};
+
+} // namespace sneak::game

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "game/sequences/CallbackChain.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/object/Component.hpp"
+#include "platform/object/SceneObject.hpp"
+#include "platform/reflect/Registry.hpp"
+
+namespace sneak::game {
+
+// The first active component of type T in the loaded scenes, or null.
+template <class T>
+T* FindInScenes() {
+    return Engine::Exists() ? Engine::Get().GetWorld().FindComponent<T>() : nullptr;
+}
+
+// The hub of the scripted-sequence scene: three callback chains that drive the
+// framework's components from one frame callback, and the player with a few services.
+class GameManager1 : public Component {
+public:
+    using m_InitAll = CallbackChain;
+    using TickUpdate = CallbackChain;
+    using FixedTickUpdate = CallbackChain;
+
+    static inline Ref<GameManager1> _Instance;
+
+    m_InitAll m_InitAllBehavior;
+    TickUpdate m_TickUpdate;
+    FixedTickUpdate m_FixedTickUpdate;
+    bool Mobile = false;
+    Ref<SceneObject> Player;
+
+    // The stored hub while it lives; otherwise the first active hub of the loaded scenes.
+    static GameManager1* Instance();
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+
+    void SetPlayerPosition(SceneObject* t);
+    void TimeScale(float time);
+    void SetControlls(bool value);
+
+    static void Reflect(TypeBuilder<GameManager1>& t);
+};
+
+// The stored manager while it lives; otherwise the first active one in the loaded
+// scenes, stored for the next use (null when there is none).
+template <class T>
+T* LiveOrFound(Ref<T>& stored) {
+    if (T* live = stored.Get()) return live;
+    T* found = FindInScenes<T>();
+    stored = found;
+    return found;
+}
+
+// Adds `component`'s Init to the hub's init chain when its switch asks for it; the
+// managers of the framework call this when they are created.
+template <class T>
+void JoinInitChain(T* component, bool initFromGameManager) {
+    if (!initFromGameManager) return;
+    GameManager1* hub = GameManager1::Instance();
+    if (!hub) {
+        Log::Error(std::string(component->TypeName()) + " \"" + component->Object().Path() +
+                   "\": no GameManager1 in the scene; it is never prepared");
+        return;
+    }
+    hub->m_InitAllBehavior = hub->m_InitAllBehavior + ChainEntry::Of(component, &T::Init, "Init");
+}
+
+// What every manager of the framework does when it is created: store itself unless a
+// live one is stored (a second one is neither stored nor destroyed), then join the
+// init chain when its switch asks for it.
+template <class T>
+void ManagerCreated(T* component, Ref<T>& stored, bool initFromGameManager) {
+    if (!stored.Get()) stored = component;
+    JoinInitChain(component, initFromGameManager);
+}
+
+// The tick chain's add and remove, the same for every IUpdateOptimizer.
+template <class T>
+void AddToTickChain(T* component) {
+    if (GameManager1* hub = GameManager1::Instance())
+        hub->m_TickUpdate =
+            hub->m_TickUpdate + ChainEntry::Of(component, &T::TickUpdate, "TickUpdate");
+    else
+        Log::Error(std::string(component->TypeName()) + ": no GameManager1 to tick it");
+}
+template <class T>
+void RemoveFromTickChain(T* component) {
+    if (GameManager1* hub = GameManager1::Instance())
+        hub->m_TickUpdate =
+            hub->m_TickUpdate - ChainEntry::Of(component, &T::TickUpdate, "TickUpdate");
+}
+
+} // namespace sneak::game

@@ -1,0 +1,45 @@
+#include "game/sequences/SequenceChecks.hpp"
+#include "platform/reflect/Registry.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sneak::test {
+namespace {
+
+// Stands in for the rewarded-video prompts where that component is not built in.
+class PromptsStandIn : public Component {
+public:
+    static void Reflect(TypeBuilder<PromptsStandIn>&) {}
+};
+
+DataErrors CheckText(const std::string& objects) {
+    if (!Registry::Get().Find("watchVideoManager"))
+        Registry::Get().Register<PromptsStandIn>("watchVideoManager");
+    TestEngine engine;
+    DataErrors load = engine.LoadText("{ \"objects\": [" + objects + "] }");
+    EXPECT_TRUE(load.empty());
+    DataErrors errors;
+    game::CheckHubFirst(engine->GetWorld().ActiveScene(), errors);
+    return errors;
+}
+
+const char* kHub = R"({ "name": "GameManager1", "components": [ { "type": "GameManager1" } ] })";
+const char* kPrompts =
+    R"({ "name": "watchVideoManager", "components": [ { "type": "watchVideoManager" } ] })";
+
+TEST(SequenceChecks, HubMustBeCreatedBeforeThePrompts) {
+    EXPECT_TRUE(CheckText(std::string(kHub) + "," + kPrompts).empty());
+    DataErrors late = CheckText(std::string(kPrompts) + "," + kHub);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_NE(late[0].reason.find("comes before the hub GameManager1 @GameManager1"),
+              std::string::npos);
+    EXPECT_EQ(CheckText(kPrompts).size(), 1u);
+    // A scene without prompts needs no particular order.
+    EXPECT_TRUE(CheckText(kHub).empty());
+}
+
+} // namespace
+} // namespace sneak::test
