@@ -3,12 +3,10 @@
 // frame pays its physics steps and synchronisation as a running game does. Reports
 // µs per frame and ns per item; a flat curve is a constant ns per item.
 
-#include "game/GameTypes.hpp"
-#include "platform/app/Engine.hpp"
-#include "platform/log/Log.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/reflect/Registry.hpp"
+#include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -28,19 +26,6 @@ public:
     static void Reflect(TypeBuilder<Spinner>&) {}
 };
 
-std::unique_ptr<Engine> MakeEngine() {
-    DataErrors errors;
-    EngineOptions options;
-    options.assetDir = SNEAK_SOURCE_ASSETS;
-    auto engine = Engine::Create(options, errors);
-    if (!engine) {
-        std::fprintf(stderr, "bench_scale: %s\n",
-                     errors.empty() ? "no engine" : errors[0].Message().c_str());
-        std::exit(1);
-    }
-    return engine;
-}
-
 // Items laid on a square grid 2 units apart, so none touches another.
 Vec3 GridAt(int i, int n, float y) {
     int side = int(std::ceil(std::sqrt(double(n))));
@@ -51,7 +36,7 @@ enum class Kind { Components, StaticColliders, Bodies };
 
 void Frames(benchmark::State& state, Kind kind) {
     const int n = int(state.range(0));
-    auto engine = MakeEngine();
+    auto engine = MakeHeadlessEngine("bench_scale");
     World& world = engine->GetWorld();
     for (int i = 0; i < n; ++i) {
         SceneObject* o = world.CreateObject("o" + std::to_string(i));

@@ -1,9 +1,7 @@
 // Loading each scene of the scene list, and each test fixture scene, outside the frame
 // loop: read, parse, prefabs, build and go live, as `load` and `load-file` do (ms).
 
-#include "game/GameTypes.hpp"
-#include "platform/app/Engine.hpp"
-#include "platform/log/Log.hpp"
+#include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -42,17 +40,7 @@ void LoadFile(benchmark::State& state, std::filesystem::path file) {
 } // namespace
 
 int main(int argc, char** argv) {
-    game::RegisterAllTypes();
-    Log::SetConsole(false);
-    DataErrors errors;
-    EngineOptions options;
-    options.assetDir = SNEAK_SOURCE_ASSETS;
-    g_engine = Engine::Create(options, errors);
-    if (!g_engine) {
-        std::fprintf(stderr, "bench_scenes: %s\n",
-                     errors.empty() ? "no engine" : errors[0].Message().c_str());
-        return 1;
-    }
+    g_engine = MakeHeadlessEngine("bench_scenes");
     for (const std::string& name : g_engine->Scenes().List().Names())
         benchmark::RegisterBenchmark(("LoadScene/" + name).c_str(), LoadListed, name)
             ->Unit(benchmark::kMillisecond);

@@ -3,9 +3,7 @@
 // What every fuzz program shares: one quiet headless engine on the real assets with a
 // memory store, and a private temporary folder for the files an input becomes.
 
-#include "game/GameTypes.hpp"
-#include "platform/app/Engine.hpp"
-#include "platform/log/Log.hpp"
+#include "support/HeadlessEngine.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,20 +40,7 @@ inline void WriteFile(const std::filesystem::path& file, const char* data, size_
 
 // Never destroyed: it would outlive the runtime's own statics at exit.
 inline Engine& SharedEngine() {
-    static Engine* engine = [] {
-        game::RegisterAllTypes();
-        Log::SetConsole(false);
-        DataErrors errors;
-        EngineOptions options;
-        options.assetDir = SNEAK_SOURCE_ASSETS;
-        auto made = Engine::Create(options, errors);
-        if (!made) {
-            std::fprintf(stderr, "fuzz: no engine: %s\n",
-                         errors.empty() ? "?" : errors[0].Message().c_str());
-            std::abort();
-        }
-        return made.release();
-    }();
+    static Engine* engine = MakeHeadlessEngine("fuzz").release();
     return *engine;
 }
 

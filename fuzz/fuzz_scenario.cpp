@@ -41,13 +41,7 @@ std::string Bounded(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    game::RegisterAllTypes();
-    Log::SetConsole(false);
-    DataErrors errors;
-    EngineOptions options;
-    options.assetDir = SNEAK_SOURCE_ASSETS;
-    auto engine = Engine::Create(options, errors);
-    if (!engine) std::abort();
+    auto engine = MakeHeadlessEngine("fuzz_scenario");
     ScenarioRunner runner(*engine);
     // A failing script must say which line and why.
     if (!runner.RunText(Bounded(text), "fuzz.scn") && runner.LastError().find("fuzz.scn:") != 0)

@@ -5,12 +5,11 @@
 //
 //   sneak_soak [--minutes N] [--csv FILE]
 
-#include "game/GameTypes.hpp"
 #include "game/ai/DoorController.hpp"
 #include "game/ai/EnemyController.hpp"
 #include "game/gameplay/GameManager.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "support/HeadlessEngine.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -98,16 +97,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    game::RegisterAllTypes();
-    Log::SetConsole(false);
-    DataErrors errors;
-    EngineOptions options;
-    options.assetDir = SNEAK_SOURCE_ASSETS;
-    auto engine = Engine::Create(options, errors);
-    if (!engine ||
+    auto engine = MakeHeadlessEngine("sneak_soak");
+    if (DataErrors errors;
         !engine->Scenes().LoadFileNow(SNEAK_TEST_FIXTURES "/soak_house.scene.json", errors)) {
         std::fprintf(stderr, "sneak_soak: %s\n",
-                     errors.empty() ? "no engine" : errors[0].Message().c_str());
+                     errors.empty() ? "the fixture did not load" : errors[0].Message().c_str());
         return 1;
     }
     engine->RunFrame();
