@@ -24,6 +24,7 @@ struct GlobalOptions {
     std::string assets;
     std::string logFile;
     std::string platform; // empty: the machine's own
+    std::string ads;      // simulated ads networks: "interstitial=none,delay=0.5,..."
     bool quiet = false;
 };
 
@@ -42,6 +43,11 @@ std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& de
     options.storePath = g.store.empty() ? defaultStore : g.store;
     DataErrors errors;
     auto engine = Engine::Create(options, errors);
+    std::string adsError; // checked when parsed
+    if (engine && !g.ads.empty()) ads::ParseSettings(g.ads, engine->Ads().GetSettings(), adsError);
+    std::string platformError; // checked when parsed
+    if (engine && !g.platform.empty())
+        engine->GetApplication().SetPlatform(g.platform, platformError);
     if (!engine)
         for (const DataError& e : errors)
             std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());
@@ -123,18 +129,29 @@ int RunPlay(const GlobalOptions& g) {
     return RunHeadlessDemo(g);
 }
 
+// Every scenario command with its usage, as README lists them.
+int ListCommands() {
+    game::RegisterAllTypes();
+    std::fputs(ScenarioRunner::CommandList().c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"sneakhouse: a first-person prank game in a house patrolled by its owner"};
     app.set_version_flag("--version", std::string("sneakhouse ") + SNEAK_VERSION);
-    app.require_subcommand(1);
+    // At most one; "none" is reported after parsing, so an unknown flag is named first.
+    app.require_subcommand(0, 1);
 
     GlobalOptions g;
     app.add_option("--store", g.store,
                    "Store file (default: $XDG_DATA_HOME/sneakhouse/store.db for play; :memory: "
                    "for run and check)");
-    app.add_option("--assets", g.assets, "Asset folder (default: the one built with)");
+    app.add_option("--assets", g.assets, "Asset folder (default: the one built with)")
+        ->check([](const std::string& dir) {
+            return fs::is_directory(dir) ? std::string() : "no asset folder \"" + dir + "\"";
+        });
     app.add_option("--log-file", g.logFile, "Also append the log to this file");
     app.add_flag("--quiet", g.quiet, "Keep the log off the console");
     std::string platforms;
@@ -147,10 +164,22 @@ int main(int argc, char** argv) {
             return "unknown platform \"" + name + "\"";
         });
 
+    app.add_option("--ads", g.ads,
+                   "Simulated ads networks: interstitial=, rewarded= primary|fallback|none, "
+                   "delay=SECONDS, outcome=completed|skipped|closed|failed, comma-separated")
+        ->check([](const std::string& text) {
+            ads::Settings s;
+            std::string error;
+            return ads::ParseSettings(text, s, error) ? std::string() : error;
+        });
+
     auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");
     std::string scenario;
     auto* run = app.add_subcommand("run", "Run a scenario script headless");
-    run->add_option("FILE", scenario, "The .scn script")->required();
+    bool listCommands = false;
+    auto* list = run->add_flag("--list-commands", listCommands,
+                               "Print every scenario command and its usage");
+    run->add_option("FILE", scenario, "The .scn script")->excludes(list);
     auto* check = app.add_subcommand("check", "Validate every scene of the scene list");
 
     try {
@@ -160,12 +189,28 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    if (app.get_subcommands().empty()) {
+        std::fprintf(stderr, "A subcommand is required (play, run or check)\n"
+                             "Run with --help for more information.\n");
+        return 2;
+    }
+    if (*run && !listCommands && scenario.empty()) {
+        std::fprintf(stderr, "run: FILE is required (or --list-commands)\n"
+                             "Run with --help for more information.\n");
+        return 2;
+    }
+    if (const char* env = std::getenv("SNEAKHOUSE_ASSETS");
+        g.assets.empty() && env && *env && !fs::is_directory(env)) {
+        std::fprintf(stderr, "sneakhouse: SNEAKHOUSE_ASSETS names no asset folder \"%s\"\n", env);
+        return 2;
+    }
+
     Log::SetConsole(!g.quiet);
     if (!g.logFile.empty() && !Log::SetFile(g.logFile)) {
         std::fprintf(stderr, "sneakhouse: cannot open log file \"%s\"\n", g.logFile.c_str());
         return 2;
     }
-    if (*run) return RunScenario(g, scenario);
+    if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario);
     if (*check) return RunCheck(g);
     if (*play) return RunPlay(g);
     return 2;

@@ -1,6 +1,10 @@
 #include "game/GameTypes.hpp"
 
+#include "game/ads/AdsInitializer.hpp"
+#include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/MonetisationScript.hpp"
+#include "game/ads/RewardedAdsButton.hpp"
+#include "game/ads/watchVideoManager.hpp"
 #include "game/ai/DoorController.hpp"
 #include "game/ai/DoorController2.hpp"
 #include "game/ai/DoorRotate.hpp"
@@ -8,7 +12,14 @@
 #include "game/ai/EnemyController2.hpp"
 #include "game/ai/EnemyHealthDamage.hpp"
 #include "game/ai/NavPointCheck.hpp"
+#include "game/frontend/LevelSelection.hpp"
+#include "game/frontend/MainMenuManeger.hpp"
+#include "game/frontend/MenuSceneLink.hpp"
+#include "game/frontend/SharedContentHandler.hpp"
+#include "game/frontend/SoundManager.hpp"
 #include "game/frontend/SplashManager.hpp"
+#include "game/frontend/ZombieLevelPicker.hpp"
+#include "game/frontend/level.hpp"
 #include "game/gameplay/AddComponents.hpp"
 #include "game/gameplay/AutoDestroy.hpp"
 #include "game/gameplay/CutSceneTask.hpp"
@@ -47,6 +58,8 @@
 #include "game/sequences/TriggerEvents.hpp"
 #include "game/sequences/UIManager1.hpp"
 #include "game/sequences/m_AnimatorSetBool.hpp"
+#include "game/zombie/ZombieChaser.hpp"
+#include "game/zombie/ZombieManager.hpp"
 #include "platform/PlatformTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -56,10 +69,25 @@ void RegisterAllTypes() {
     RegisterPlatformTypes();
     Registry& r = Registry::Get();
     r.Register<SplashManager>("SplashManager");
+    r.Register<SharedContentHandler>("SharedContentHandler");
+    r.Register<MainMenuManeger>("MainMenuManeger");
+    r.Register<LevelSelection>("LevelSelection");
+    r.Register<level>("level");
+    r.Register<SoundManager>("SoundManager");
+    r.Register<ZombieLevelPicker>("ZombieLevelPicker");
+    r.Register<MenuSceneLink>("MenuSceneLink");
+    r.Register<ZombieManager>("ZombieManager");
+    r.Register<ZombieChaser>("ZombieChaser");
+    r.Register<ZombieGoal>("ZombieGoal");
     r.Register<LevelHandler>("LevelHandler");
     r.Register<GameManager>("GameManager");
     r.Register<UIManager>("UIManager");
     r.Register<MonetisationScript>("MonetisationScript");
+    r.Register<AdsInitializer>("AdsInitializer");
+    r.Register<InterstitialAdExample>("InterstitialAdExample");
+    r.Register<RewardedAdsButton>("RewardedAdsButton");
+    r.Register<watchVideoManager>("watchVideoManager");
+    r.Register<WinLoseAd>("WinLoseAd");
     RegisterAdScenarioCommands();
     AddNavPointCheck();
     AddSequenceChecks();

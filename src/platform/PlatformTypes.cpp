@@ -2,7 +2,11 @@
 
 #include "platform/anim/Animator.hpp"
 #include "platform/anim/StateHook.hpp"
+#include "platform/app/AnimatorCommands.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/app/AudioCommands.hpp"
+#include "platform/app/NavCommands.hpp"
+#include "platform/app/PhysicsCommands.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/camera/CameraBrain.hpp"
@@ -43,6 +47,10 @@ void RegisterPlatformTypes() {
     r.Register<FirstRunDefaults>("FirstRunDefaults");
     RegisterTouchCommands();
     RegisterApplicationCommands();
+    RegisterAudioCommands();
+    RegisterAnimatorCommands();
+    RegisterNavCommands();
+    RegisterPhysicsCommands();
     r.Register<Mesh>("Mesh");
     r.AddObjectKey("mesh", "Mesh");
     RegisterPhysicsTypes();

@@ -1,76 +1,37 @@
 #include "game/ads/MonetisationScript.hpp"
 
+#include "game/ads/InterstitialAdExample.hpp"
+#include "game/ads/RewardedAdsButton.hpp"
+#include "game/ads/watchVideoManager.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/app/Engine.hpp"
-#include "platform/app/Scenario.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/time/Time.hpp"
 
-#include <optional>
-
 namespace sneak::game {
 
-namespace {
-
-GameManager* LevelController(const char* operation) {
-    GameManager* gm = GameManager::instance.Get();
-    if (!gm) Log::Error(std::string("MonetisationScript.") + operation + ": no live GameManager");
-    return gm;
-}
-
-// The prank-level scene sits at build index 2. A scene loaded from a file outside the
-// scene list (a test fixture) has no index; it counts as the prank scene while a level
-// controller lives in it, so fixtures can play the rewarded paths.
-bool InPrankScene() {
+int ActiveAdMode() {
     const int index = Engine::Get().Scenes().ActiveBuildIndex();
-    return index == Scenes::kGamePlayIndex || (index < 0 && GameManager::instance);
+    if (index >= 0) return index;
+    if (GameManager::instance) return Scenes::kGamePlayIndex;
+    if (watchVideoManager::Instance) return Scenes::kGamePlayCopyIndex;
+    return index;
 }
 
-template <class E>
-std::optional<E> ParseName(const std::string& word) {
-    const auto& names = EnumNames<E>::names;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (word == names[i]) return E(i);
-    return std::nullopt;
+void MonetisationScript::OnCreate() {
+    const ads::Deployment& d = Engine::Get().Ads().GetDeployment();
+    interstitialVANtoID = d.interstitialUnit;
+    rewardedVideoVANtoID = d.rewardedUnit;
 }
-
-bool AdsCommand(ScenarioRunner&, const ScenarioLine& line, std::string& error) {
-    using Ads = MonetisationScript;
-    const auto& w = line.words;
-    const char* usage = "usage: ads interstitial|rewarded primary|fallback|none | ads outcome "
-                        "completed|skipped|failed";
-    if (w.size() != 3) {
-        error = usage;
-        return false;
-    }
-    if (w[1] == "interstitial" || w[1] == "rewarded") {
-        auto network = ParseName<AdNetwork>(w[2]);
-        if (!network) {
-            error = "ads " + w[1] + ": unknown network \"" + w[2] + "\" (primary, fallback, none)";
-            return false;
-        }
-        (w[1] == "interstitial" ? Ads::settings.interstitial : Ads::settings.rewarded) = *network;
-        return true;
-    }
-    if (w[1] == "outcome") {
-        auto outcome = ParseName<AdOutcome>(w[2]);
-        if (!outcome) {
-            error = "ads outcome: unknown outcome \"" + w[2] + "\" (completed, skipped, failed)";
-            return false;
-        }
-        Ads::settings.outcome = *outcome;
-        return true;
-    }
-    error = usage;
-    return false;
-}
-
-} // namespace
 
 void MonetisationScript::OnFirstFrame() {
     Singleton();
+    // A copy that has just asked for its own end still loads; its ads are never shown.
+    Engine::Get().Ads().Primary().Initialize([] {});
+    LoadInterstitialVanto();
+    LoadRewardedVideoVanto();
 }
 
 void MonetisationScript::Singleton() {
@@ -82,20 +43,65 @@ void MonetisationScript::Singleton() {
         instancee = this;
 }
 
+void MonetisationScript::LoadInterstitialVanto() {
+    if (interstitialVanto) interstitialVanto->Destroy();
+    interstitialVanto = Engine::Get().Ads().Primary().CreateInterstitial(interstitialVANtoID);
+    Ref<MonetisationScript> self = this;
+    interstitialVanto->onClosed = [self] {
+        if (MonetisationScript* s = self.Get()) s->HandleOnAdClosed();
+    };
+    interstitialVanto->Load(ads::AdRequest{});
+}
+
+void MonetisationScript::LoadRewardedVideoVanto() {
+    // The previous ad is dropped, not destroyed.
+    rewardedVideoVanto = Engine::Get().Ads().Primary().CreateRewarded(rewardedVideoVANtoID);
+    Ref<MonetisationScript> self = this;
+    rewardedVideoVanto->onFailedToShow = [self] {
+        if (MonetisationScript* s = self.Get()) s->HandleRewardedAdFailedToShow();
+    };
+    rewardedVideoVanto->onUserEarnedReward = [self](const ads::Reward&) {
+        if (MonetisationScript* s = self.Get()) s->HandleUserEarnedReward();
+    };
+    rewardedVideoVanto->Load(ads::AdRequest{});
+}
+
 void MonetisationScript::ShowInterstitial() {
     ++interstitialRequests;
-    if (settings.interstitial != AdNetwork::None) ++interstitialsShown;
+    if (InterstitialLoaded()) {
+        ++interstitialsShown;
+        interstitialVanto->Show();
+    } else if (InterstitialAdExample::isLoaded) {
+        if (InterstitialAdExample* fallback = InterstitialAdExample::instance.Get()) {
+            ++interstitialsShown;
+            fallback->ShowAd();
+        } else {
+            Log::Error("MonetisationScript.ShowInterstitial: the fallback interstitial is gone");
+        }
+    }
 }
 
 void MonetisationScript::showRewarded() {
     ++rewardedRequests;
-    if (settings.rewarded == AdNetwork::None) {
+    if (RewardedLoaded()) {
+        rewardedVideoVanto->Show();
+    } else if (RewardedAdsButton::isloaded) {
+        if (RewardedAdsButton* fallback = RewardedAdsButton::instance.Get())
+            fallback->ShowAd();
+        else
+            RewardFailed(); // its scene is gone: no video can be shown
+    } else {
         RewardFailed();
-        return;
     }
-    // A skipped or failed video grants nothing and tells nobody.
-    if (settings.outcome != AdOutcome::Completed) return;
+}
+
+void MonetisationScript::HandleOnAdClosed() {
+    LoadInterstitialVanto();
+}
+
+void MonetisationScript::HandleUserEarnedReward() {
     RewardedVideoSuccess();
+    LoadRewardedVideoVanto();
     GiveReward();
 }
 
@@ -105,15 +111,41 @@ void MonetisationScript::RewardedVideoSuccess() {
 }
 
 void MonetisationScript::GiveReward() {
-    // The scripted-sequence prompts (build index 3) take their reward once that mode
-    // has them; any other scene gets nothing.
-    if (!InPrankScene()) return;
-    if (GameManager* gm = LevelController("GiveReward")) gm->RetryAgainAfterWatchedVideo();
+    switch (ActiveAdMode()) {
+    case Scenes::kGamePlayIndex:
+        if (GameManager* gm = GameManager::instance.Get())
+            gm->RetryAgainAfterWatchedVideo();
+        else
+            Log::Error("MonetisationScript.GiveReward: no live GameManager");
+        break;
+    case Scenes::kGamePlayCopyIndex:
+        if (watchVideoManager* w = watchVideoManager::Instance.Get())
+            w->RetryAgainAfterWatchedVideo();
+        else
+            Log::Error("MonetisationScript.GiveReward: no live watchVideoManager");
+        break;
+    default:
+        break;
+    }
 }
 
 void MonetisationScript::RewardFailed() {
-    if (!InPrankScene()) return;
-    if (GameManager* gm = LevelController("RewardFailed")) gm->OrvidVideoFailToLoad();
+    switch (ActiveAdMode()) {
+    case Scenes::kGamePlayIndex:
+        if (GameManager* gm = GameManager::instance.Get())
+            gm->OrvidVideoFailToLoad();
+        else
+            Log::Error("MonetisationScript.RewardFailed: no live GameManager");
+        break;
+    case Scenes::kGamePlayCopyIndex:
+        if (watchVideoManager* w = watchVideoManager::Instance.Get())
+            w->OrvidVideoFailToLoad();
+        else
+            Log::Error("MonetisationScript.RewardFailed: no live watchVideoManager");
+        break;
+    default:
+        break;
+    }
 }
 
 void MonetisationScript::Reflect(TypeBuilder<MonetisationScript>& t) {
@@ -122,11 +154,9 @@ void MonetisationScript::Reflect(TypeBuilder<MonetisationScript>& t) {
         .Field("rewardedRequests", &MonetisationScript::rewardedRequests);
     t.Op("ShowInterstitial", &MonetisationScript::ShowInterstitial)
         .Op("showRewarded", &MonetisationScript::showRewarded)
-        .Op("GiveReward", &MonetisationScript::GiveReward);
-}
-
-void RegisterAdScenarioCommands() {
-    ScenarioRunner::RegisterCommand("ads", AdsCommand);
+        .Op("GiveReward", &MonetisationScript::GiveReward)
+        .Op("RewardedVideoSuccess", &MonetisationScript::RewardedVideoSuccess)
+        .Op("RewardedVideoFailure", &MonetisationScript::RewardedVideoFailure);
 }
 
 } // namespace sneak::game

@@ -1,64 +1,63 @@
 #pragma once
 
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 
-#include <array>
+#include <memory>
 #include <string>
 
 namespace sneak::game {
 
-// Which network has an ad ready, and how the viewer ends a rewarded video.
-enum class AdNetwork : int32_t { Primary = 0, Fallback = 1, None = 2 };
-enum class AdOutcome : int32_t { Completed = 0, Skipped = 1, Failed = 2 };
-
-struct AdSettings {
-    AdNetwork interstitial = AdNetwork::Primary;
-    AdNetwork rewarded = AdNetwork::Primary;
-    AdOutcome outcome = AdOutcome::Completed;
-};
-
-// The ad service, for now a stand-in that shows nothing: the real networks come later
-// behind the same calls. What the networks would do is a setting (`ads ...` in
-// scenario scripts): which network has an ad ready and how the viewer ends a video.
+// The game's one ad service. It survives scene loads, keeps one primary interstitial
+// and one primary rewarded ad loaded, falls back on the second network's components
+// when its own are not loaded, and grants a reward in the mode that is running.
 class MonetisationScript : public Component {
 public:
-    // One for the run, like the networks it stands for; scripts may set it before the
-    // service exists.
-    static inline AdSettings settings;
-
     static inline Ref<MonetisationScript> instancee;
 
-    int interstitialRequests = 0; // every ShowInterstitial
-    int interstitialsShown = 0;   // those a network had an ad ready for
-    int rewardedRequests = 0;     // every showRewarded
+    // Counters for scripts and tests: every request, and those a network served.
+    int interstitialRequests = 0;
+    int interstitialsShown = 0;
+    int rewardedRequests = 0;
 
-    void OnFirstFrame() override; // Singleton()
+    void OnCreate() override;
+    void OnFirstFrame() override;
 
     void Singleton();
     void ShowInterstitial();
     void showRewarded();
-    // Grants the reward in the mode that is running, told apart by the build index.
+    // Grants the reward in the mode the active scene's build index names.
     void GiveReward();
+    void RewardedVideoSuccess();
+    void RewardedVideoFailure() {}
+
+    void HandleOnAdClosed();
+    void HandleRewardedAdFailedToShow() {}
+    void HandleUserEarnedReward();
+
+    bool InterstitialLoaded() const { return interstitialVanto && interstitialVanto->IsLoaded(); }
+    bool RewardedLoaded() const { return rewardedVideoVanto && rewardedVideoVanto->IsLoaded(); }
 
     static void Reflect(TypeBuilder<MonetisationScript>& t);
 
 private:
-    void RewardedVideoSuccess();
+    void LoadInterstitialVanto();
+    void LoadRewardedVideoVanto();
     void RewardFailed();
+
+    // From the deployment file when the component is made.
+    std::string interstitialVANtoID;
+    std::string rewardedVideoVANtoID;
+    std::shared_ptr<ads::InterstitialAd> interstitialVanto;
+    std::shared_ptr<ads::RewardedAd> rewardedVideoVanto;
 };
 
-// Adds the `ads interstitial|rewarded primary|fallback|none` and
-// `ads outcome completed|skipped|failed` scenario commands.
+// The gameplay mode of the active scene: its build index, or for a scene loaded from a
+// file outside the scene list (a test fixture) the mode whose manager lives in it.
+int ActiveAdMode();
+
+// Adds the `ads` scenario command.
 void RegisterAdScenarioCommands();
 
 } // namespace sneak::game
-
-template <>
-struct sneak::EnumNames<sneak::game::AdNetwork> {
-    static constexpr std::array names = {"primary", "fallback", "none"};
-};
-template <>
-struct sneak::EnumNames<sneak::game::AdOutcome> {
-    static constexpr std::array names = {"completed", "skipped", "failed"};
-};

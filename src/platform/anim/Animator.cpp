@@ -176,6 +176,11 @@ void Animator::SetTrigger(std::string_view name) {
         values_[size_t(i)] = 1;
 }
 
+bool Animator::IsTriggerSet(std::string_view name) const {
+    int i = Parameter(name, ParameterKind::Trigger, "IsTriggerSet");
+    return i >= 0 && values_[size_t(i)];
+}
+
 void Animator::ResetTrigger(std::string_view name) {
     if (int i = Parameter(name, ParameterKind::Trigger, "ResetTrigger"); i >= 0)
         values_[size_t(i)] = 0;

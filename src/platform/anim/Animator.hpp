@@ -29,6 +29,8 @@ public:
     bool GetBool(std::string_view name) const;
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
+    // True while a trigger is set and no transition has used it yet.
+    bool IsTriggerSet(std::string_view name) const;
 
     // --- states ----------------------------------------------------------------------
     // Switches to `state` from its start at the next update, whatever the current state

@@ -169,45 +169,42 @@ namespace {
 
 bool ExpectOpened(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
-    if (w.size() != 2) {
-        error = "usage: expect-opened \"URL\"";
-        return false;
-    }
+    if (w.size() != 2) return runner.Usage(line, error);
     const Application& app = runner.GetEngine().GetApplication();
     if (app.WasOpened(w[1])) return true;
     std::string got;
     for (const std::string& u : app.OpenedLinks())
-        got += (got.empty() ? "" : " ") + ("\"" + u + "\"");
-    error = "expected opened \"" + w[1] + "\", got " + (got.empty() ? "no link opened" : got);
+        got += (got.empty() ? "" : " ") + ScenarioRunner::Quote(u);
+    error = "expected opened " + ScenarioRunner::Quote(w[1]) + ", got " +
+            (got.empty() ? "no link opened" : got);
     return false;
 }
 
 bool ExpectQuit(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
-    if (w.size() != 2 || (w[1] != "true" && w[1] != "false")) {
-        error = "usage: expect-quit true|false";
-        return false;
-    }
+    bool want;
+    if (w.size() != 2 || !ScenarioRunner::ParseBool(w[1], want)) return runner.Usage(line, error);
     bool got = runner.GetEngine().GetApplication().QuitRequested();
-    if (got == (w[1] == "true")) return true;
+    if (got == want) return true;
     error = "expected quit " + w[1] + ", got " + (got ? "true" : "false");
     return false;
 }
 
 bool PlatformCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
-    if (line.words.size() != 2) {
-        error = "usage: platform NAME";
-        return false;
-    }
+    if (line.words.size() != 2) return runner.Usage(line, error);
     return runner.GetEngine().GetApplication().SetPlatform(line.words[1], error);
 }
 
 } // namespace
 
 void RegisterApplicationCommands() {
-    ScenarioRunner::RegisterCommand("expect-opened", ExpectOpened);
-    ScenarioRunner::RegisterCommand("expect-quit", ExpectQuit);
-    ScenarioRunner::RegisterCommand("platform", PlatformCommand);
+    ScenarioRunner::RegisterCommand(
+        "expect-opened", "expect opened \"URL\"  # links the game asked to open", ExpectOpened);
+    ScenarioRunner::RegisterCommand(
+        "expect-quit", "expect quit true|false  # whether the game asked to quit", ExpectQuit);
+    ScenarioRunner::RegisterCommand(
+        "platform", "platform " + ScenarioRunner::EnumList<PlatformKind>() + "  # as --platform",
+        PlatformCommand);
 }
 
 } // namespace sneak

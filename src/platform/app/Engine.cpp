@@ -31,26 +31,34 @@ private:
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors& errors) {
     std::optional<SceneList> list = SceneList::Load(options.assetDir, errors);
     if (!list) return nullptr;
-    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list)));
+    std::string storeError;
+    std::unique_ptr<Store> store = Store::Open(options.storePath, storeError);
+    if (!store) {
+        errors.push_back({"", "", storeError}); // the reason names the store
+        return nullptr;
+    }
+    auto engine = std::unique_ptr<Engine>(new Engine(options, std::move(*list), std::move(store)));
     // Scene data names clips and textures, so both lists are read before any scene.
     if (!engine->audio_->LoadClips(options.assetDir, errors) ||
-        !engine->textures_->Load(options.assetDir, errors))
+        !engine->textures_->Load(options.assetDir, errors) ||
+        !engine->ads_->LoadDeployment(options.assetDir, errors))
         return nullptr;
     return engine;
 }
 
-Engine::Engine(const EngineOptions& options, SceneList list) : assetDir_(options.assetDir) {
+Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Store> store)
+    : assetDir_(options.assetDir), store_(std::move(store)) {
     g_current = this;
     audio_ = std::make_unique<AudioSystem>(clock_);
     animators_ = std::make_unique<AnimatorSystem>();
     cameras_ = std::make_unique<CameraSystem>();
     textures_ = std::make_unique<TextureBank>();
+    ads_ = std::make_unique<ads::AdsSystem>();
     physics_ = std::make_unique<PhysicsWorld>(clock_);
     navigation_ = std::make_unique<NavigationSystem>();
     scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
     // The navigation mesh is ready before the new scene's agents wake up.
     scenes_->beforeGoLive = [this](const Scene& next) { navigation_->Bake(next); };
-    store_ = std::make_unique<Store>(options.storePath);
 }
 
 Engine::~Engine() {
@@ -102,9 +110,11 @@ void Engine::RunFrame(double unscaledDt) {
         world_.RunFrame();
     }
 
-    // 5. Routines and delayed calls whose waits are over.
+    // 5. Ads events raised on the networks' thread, then routines and delayed calls
+    //    whose waits are over.
     {
         PhaseTimer t(profile_.routines);
+        ads_->Pump(clock_.RealTime());
         scheduler_.Tick();
     }
 

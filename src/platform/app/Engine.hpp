@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/nav/NavigationSystem.hpp"
@@ -38,7 +39,8 @@ struct FrameProfile {
 // One engine is current at a time; components reach it through Engine::Get().
 class Engine {
 public:
-    // Null, with the faults in `errors`, when the scene list cannot be read.
+    // Null, with the faults in `errors`, when the scene list, the sound or texture list
+    // cannot be read or the store cannot be opened.
     static std::unique_ptr<Engine> Create(const EngineOptions& options, DataErrors& errors);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -60,6 +62,7 @@ public:
     AnimatorSystem& Animators() { return *animators_; }
     CameraSystem& Cameras() { return *cameras_; }
     TextureBank& Textures() { return *textures_; }
+    ads::AdsSystem& Ads() { return *ads_; }
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
     // Steps one frame of `unscaledDt` seconds (headless: the fixed 1/60 s).
@@ -71,7 +74,7 @@ public:
     std::function<void()> renderHook;
 
 private:
-    Engine(const EngineOptions& options, SceneList list);
+    Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Store> store);
 
     std::filesystem::path assetDir_;
     // The store outlives the world: a component may still write it while going away.
@@ -83,6 +86,8 @@ private:
     std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<TextureBank> textures_;
+    // Outlives the world: ads held by components go before the networks behind them.
+    std::unique_ptr<ads::AdsSystem> ads_;
     Clock clock_;
     Scheduler scheduler_{clock_};
     World world_{scheduler_, clock_};

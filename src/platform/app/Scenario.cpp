@@ -1,82 +1,171 @@
 #include "platform/app/Scenario.hpp"
 
-#include "platform/log/Log.hpp"
+#include "platform/app/ScenarioCommands.hpp"
 #include "platform/reflect/Registry.hpp"
-#include "platform/time/Time.hpp"
-#include "platform/ui/Button.hpp"
+#include "platform/time/Clock.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace sneak {
 
 namespace {
 
-std::map<std::string, ScenarioRunner::Command>& Commands() {
-    static std::map<std::string, ScenarioRunner::Command> commands;
-    return commands;
+std::vector<ScenarioRunner::CommandInfo>& Table() {
+    static std::vector<ScenarioRunner::CommandInfo> table;
+    return table;
 }
 
-// Frames a `load` may take before the script gives up on it.
-constexpr int kMaxLoadFrames = 600;
-
-bool ParseInt(const std::string& s, int& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size();
+// The table, with the built-in commands entered first on first use.
+std::vector<ScenarioRunner::CommandInfo>& Entries() {
+    static bool builtins = false;
+    if (!builtins) {
+        builtins = true;
+        RegisterBuiltinScenarioCommands();
+    }
+    return Table();
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+// A usage line split into its syntax and what it does.
+struct UsageForm {
+    std::string_view syntax;
+    std::string_view help;
+};
+
+std::vector<UsageForm> Forms(std::string_view usage) {
+    std::vector<UsageForm> forms;
+    while (!usage.empty()) {
+        size_t end = usage.find('\n');
+        std::string_view line = usage.substr(0, end);
+        usage = end == std::string_view::npos ? std::string_view{} : usage.substr(end + 1);
+        UsageForm form{line, {}};
+        if (size_t hash = line.find(" #"); hash != std::string_view::npos) {
+            form.syntax = line.substr(0, hash);
+            form.help = line.substr(hash + 2);
+            while (!form.help.empty() && form.help.front() == ' ')
+                form.help.remove_prefix(1);
+        }
+        while (!form.syntax.empty() && form.syntax.back() == ' ')
+            form.syntax.remove_suffix(1);
+        if (!form.syntax.empty()) forms.push_back(form);
+    }
+    return forms;
 }
 
-bool ParseBool(const std::string& s, bool& out) {
-    if (s == "true") return out = true, true;
-    if (s == "false") return out = false, true;
-    return false;
+// Length of the valid UTF-8 sequence at s[i], or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+    unsigned char c = (unsigned char)s[i];
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if (((unsigned char)s[i + k] >> 6) != 2) return 0;
+    if (n == 2 && c < 0xc2) return 0; // overlong
+    return n;
 }
 
-bool ParseLevel(const std::string& s, LogLevel& out) {
-    if (s == "info") return out = LogLevel::Info, true;
-    if (s == "warning") return out = LogLevel::Warning, true;
-    if (s == "error") return out = LogLevel::Error, true;
-    return false;
+// A message as it may reach a terminal: control characters and bytes that are not
+// UTF-8 spelled out as \xNN, and no longer than `limit` bytes.
+std::string Printable(std::string_view s, size_t limit) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (out.size() >= limit) {
+            out += "... (" + std::to_string(s.size() - i) + " more bytes)";
+            break;
+        }
+        unsigned char c = (unsigned char)s[i];
+        size_t n = Utf8Length(s, i);
+        if (n == 0 || c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
 }
 
-// The button an operand names: the component itself, or the first button on the object.
-Button* ButtonOf(const Operand& op) {
-    return op.component ? dynamic_cast<Button*>(op.component) : op.object->GetComponent<Button>();
-}
-
-std::string Quote(const std::string& s) {
-    return "\"" + s + "\"";
-}
-
-// Values match when both read as numbers within a small tolerance, or as equal text.
-bool SameValue(const std::string& expected, const std::string& got) {
-    double a, b;
-    if (ParseDouble(expected, a) && ParseDouble(got, b))
-        return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a));
-    return expected == got;
-}
-
-bool WantWords(const ScenarioLine& line, size_t n, const char* usage, std::string& error) {
-    if (line.words.size() == n) return true;
-    error = std::string("usage: ") + usage;
-    return false;
-}
+// Quoted text longer than this is cut, so a runaway line cannot flood the message.
+constexpr size_t kQuoteLimit = 200;
+// Nor can a whole message grow past this.
+constexpr size_t kMessageLimit = 1000;
 
 } // namespace
 
+// --- the command table -------------------------------------------------------------
+
 void ScenarioRunner::RegisterCommand(std::string name, Command command) {
-    Commands()[std::move(name)] = std::move(command);
+    std::string usage = name.rfind("expect-", 0) == 0 ? "expect " + name.substr(7) : name;
+    RegisterCommand(std::move(name), std::move(usage), std::move(command));
 }
+
+void ScenarioRunner::RegisterCommand(std::string name, std::string usage, Command command) {
+    std::vector<CommandInfo>& table = Entries();
+    for (CommandInfo& c : table)
+        if (c.name == name) {
+            c.usage = std::move(usage);
+            c.run = std::move(command);
+            return;
+        }
+    table.push_back({std::move(name), std::move(usage), std::move(command)});
+}
+
+const ScenarioRunner::CommandInfo* ScenarioRunner::FindCommand(std::string_view name) {
+    for (const CommandInfo& c : Entries())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const std::vector<ScenarioRunner::CommandInfo>& ScenarioRunner::Commands() {
+    return Entries();
+}
+
+std::string ScenarioRunner::CommandList() {
+    // What a form does starts in this column, as in the README's list.
+    constexpr size_t kHelpColumn = 27;
+    std::string out;
+    for (const CommandInfo& c : Entries())
+        for (const UsageForm& f : Forms(c.usage)) {
+            std::string line(f.syntax);
+            if (!f.help.empty()) {
+                line.append(line.size() + 2 <= kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
+                line += "# ";
+                line += f.help;
+            }
+            out += line + "\n";
+        }
+    return out;
+}
+
+std::string ScenarioRunner::CommandName(const ScenarioLine& line) const {
+    const std::string& name = line.words[0];
+    if (spacedExpect_ && name.rfind("expect-", 0) == 0) return "expect " + name.substr(7);
+    return name;
+}
+
+bool ScenarioRunner::Usage(const ScenarioLine& line, std::string& error) const {
+    const CommandInfo* c = FindCommand(line.words[0]);
+    std::string forms;
+    for (const UsageForm& f : Forms(c ? std::string_view(c->usage) : line.words[0])) {
+        std::string syntax(f.syntax);
+        // Shown the way the script wrote it: `expect-cursor ...` or `expect cursor ...`.
+        if (!spacedExpect_ && syntax.rfind("expect ", 0) == 0 &&
+            line.words[0].rfind("expect-", 0) == 0)
+            syntax[6] = '-';
+        forms += (forms.empty() ? "" : " | ") + syntax;
+    }
+    error = "usage: " + forms;
+    return false;
+}
+
+// --- running -----------------------------------------------------------------------
 
 bool ScenarioRunner::Split(const std::string& line, std::vector<std::string>& words,
                            std::string& error) {
@@ -123,41 +212,173 @@ void ScenarioRunner::Frames(int n) {
 }
 
 void ScenarioRunner::Advance(double seconds) {
-    Frames(int(std::llround(seconds / Clock::kHeadlessDt)));
+    const double frames = std::round(seconds / Clock::kHeadlessDt);
+    Frames(frames >= kMaxStepFrames ? kMaxStepFrames : frames > 0 ? int(frames) : 0);
 }
 
-bool ScenarioRunner::Resolve(const std::string& text, Operand& out, std::string& error) const {
+bool ScenarioRunner::RunFile(const std::filesystem::path& file) {
+    auto fail = [&](const std::string& why) {
+        lastError_ = Printable(file.string(), kMessageLimit) + ": " + why;
+        std::fprintf(stderr, "%s\n", lastError_.c_str());
+        return false;
+    };
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot read the scenario");
+    // Read at most one byte past the limit: an endless or huge file is refused, not read.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= kMaxScriptBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, size_t(in.gcount()));
+    if (in.bad()) return fail("cannot read the scenario");
+    if (text.size() > kMaxScriptBytes)
+        return fail("the scenario is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                    " MiB, the most a script may be");
+    return RunText(text, file.string());
+}
+
+bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
+    // A byte-order mark some editors write is no part of the first command.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size())
+                                                                  : text);
+    std::string raw;
+    ScenarioLine line;
+    line.file = file;
+    while (std::getline(in, raw)) {
+        ++line.number;
+        std::string error;
+        if (!Split(raw, line.words, error) || (!line.words.empty() && !RunLine(line, error))) {
+            lastError_ =
+                Printable(file + ":" + std::to_string(line.number) + ": " + error, kMessageLimit);
+            std::fprintf(stderr, "%s\n", lastError_.c_str());
+            return false;
+        }
+        // Between lines the script stands on the frame thread: ads answers due now are
+        // delivered before the next line looks.
+        engine_.Ads().Pump();
+    }
+    return true;
+}
+
+bool ScenarioRunner::RunLine(const ScenarioLine& line, std::string& error) {
+    spacedExpect_ = false;
+    const std::string& name = line.words[0];
+    if (name == "expect") return RunExpect(line, error);
+    const CommandInfo* command = FindCommand(name);
+    if (!command) {
+        error = "unknown command " + Quote(name) + " (sneakhouse run --list-commands lists them)";
+        return false;
+    }
+    return command->run(*this, line, error);
+}
+
+// `expect WHAT ARGS` runs the entry "expect-WHAT" on the words "expect-WHAT ARGS".
+bool ScenarioRunner::RunExpect(const ScenarioLine& line, std::string& error) {
+    const std::vector<std::string>& w = line.words;
+    if (w.size() < 2) {
+        error = "usage: expect WHAT ...";
+        return false;
+    }
+    const CommandInfo* command = FindCommand("expect-" + w[1]);
+    if (!command) {
+        std::string names;
+        for (const CommandInfo& c : Entries())
+            if (c.name.rfind("expect-", 0) == 0)
+                names += (names.empty() ? "" : ", ") + c.name.substr(7);
+        error = "unknown expectation " + Quote(w[1]) + " (" + names +
+                "; sneakhouse run --list-commands shows their usage)";
+        return false;
+    }
+    ScenarioLine shifted = line;
+    shifted.words.erase(shifted.words.begin());
+    shifted.words[0] = command->name;
+    spacedExpect_ = true;
+    return command->run(*this, shifted, error);
+}
+
+// --- parsers -----------------------------------------------------------------------
+
+bool ScenarioRunner::ParseInt(const std::string& word, int& out) {
+    auto res = std::from_chars(word.data(), word.data() + word.size(), out);
+    return res.ec == std::errc() && res.ptr == word.data() + word.size();
+}
+
+bool ScenarioRunner::ParseNumber(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+bool ScenarioRunner::ParseBool(const std::string& word, bool& out) {
+    if (word == "true") return out = true, true;
+    if (word == "false") return out = false, true;
+    return false;
+}
+
+bool ScenarioRunner::ParseVec3(const ScenarioLine& line, size_t first, Vec3& out) {
+    const auto& w = line.words;
+    double v[3];
+    for (size_t i = 0; i < 3; ++i)
+        if (first + i >= w.size() || !ParseNumber(w[first + i], v[i])) return false;
+    out = {float(v[0]), float(v[1]), float(v[2])};
+    return true;
+}
+
+bool ScenarioRunner::ParseVec3Expectation(const ScenarioLine& line, Vec3& want, double& tolerance,
+                                          std::string& error) const {
+    const size_t n = line.words.size();
+    if ((n != 5 && n != 6) || !ParseVec3(line, 2, want)) return Usage(line, error);
+    return ParseTolerance(line, 5, tolerance, error);
+}
+
+bool ScenarioRunner::ParseTolerance(const ScenarioLine& line, size_t index, double& out,
+                                    std::string& error) const {
+    if (index >= line.words.size()) return true;
+    const std::string& word = line.words[index];
+    if (ParseNumber(word, out) && out >= 0) return true;
+    error = CommandName(line) + ": the tolerance is a number ≥ 0, got " + Quote(word);
+    return false;
+}
+
+// --- operands ----------------------------------------------------------------------
+
+ScenarioRunner::Found ScenarioRunner::Lookup(const std::string& text, Operand& out,
+                                             std::string& error) const {
     out = {};
     if (text.size() < 2 || text[0] != '@') {
         error = "expected an operand @path, @path:Type or @path:Type.field, got " + Quote(text);
-        return false;
+        return Found::Bad;
     }
     std::string rest = text.substr(1);
     size_t colon = rest.find(':');
     std::string path = rest.substr(0, colon);
+    std::string typeAndField = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    size_t dot = typeAndField.find('.');
+    std::string typeName = typeAndField.substr(0, dot);
+    const TypeInfo* type = nullptr;
+    if (colon != std::string::npos) {
+        type = Registry::Get().Find(typeName);
+        if (!type) {
+            error = "unknown component type " + Quote(typeName);
+            return Found::Bad;
+        }
+    }
     SceneObject* object = engine_.GetWorld().Find(path);
     if (!object) {
         error = "no object at @" + path;
-        return false;
+        return Found::Missing;
     }
     out.object = object;
-    if (colon == std::string::npos) return true;
+    if (!type) return Found::Yes;
 
-    std::string typeAndField = rest.substr(colon + 1);
-    size_t dot = typeAndField.find('.');
-    std::string typeName = typeAndField.substr(0, dot);
-    const TypeInfo* type = Registry::Get().Find(typeName);
-    if (!type) {
-        error = "unknown component type " + Quote(typeName);
-        return false;
-    }
     Component* component = object->GetComponentOfType(*type);
     if (!component) {
         error = "@" + path + " has no " + typeName;
-        return false;
+        return Found::Missing;
     }
     out.component = component;
-    if (dot == std::string::npos) return true;
+    if (dot == std::string::npos) return Found::Yes;
 
     std::string fieldName = typeAndField.substr(dot + 1);
     size_t index = 0;
@@ -166,7 +387,7 @@ bool ScenarioRunner::Resolve(const std::string& text, Operand& out, std::string&
         if (fieldName.back() != ']' ||
             !ParseInt(fieldName.substr(bracket + 1, fieldName.size() - bracket - 2), i) || i < 0) {
             error = "bad list index in " + Quote(text);
-            return false;
+            return Found::Bad;
         }
         index = size_t(i);
         fieldName.resize(bracket);
@@ -174,17 +395,37 @@ bool ScenarioRunner::Resolve(const std::string& text, Operand& out, std::string&
     const FieldInfo* field = type->FindField(fieldName);
     if (!field) {
         error = typeName + " has no field " + Quote(fieldName);
-        return false;
+        return Found::Bad;
     }
     FieldTarget target = field->target(*component, index);
     if (target.component) target.object = &target.component->Object();
     if (!target.object) {
+        out = {};
         error = text + " holds nothing";
-        return false;
+        return Found::Missing;
     }
     out.object = target.object;
     out.component = target.component;
-    return true;
+    return Found::Yes;
+}
+
+bool ScenarioRunner::Resolve(const std::string& text, Operand& out, std::string& error) const {
+    return Lookup(text, out, error) == Found::Yes;
+}
+
+bool ScenarioRunner::Exists(const std::string& text, bool& exists, std::string& error) const {
+    Operand op;
+    Found found = Lookup(text, op, error);
+    exists = found == Found::Yes;
+    return found != Found::Bad;
+}
+
+bool ScenarioRunner::ResolveComponent(const ScenarioLine& line, const std::string& text,
+                                      Operand& out, std::string& error) const {
+    if (!Resolve(text, out, error)) return false;
+    if (out.component) return true;
+    error = CommandName(line) + " needs a component operand @path:Type";
+    return false;
 }
 
 bool ScenarioRunner::ParseArg(const std::string& word, ArgKind kind, Value& out,
@@ -207,7 +448,7 @@ bool ScenarioRunner::ParseArg(const std::string& word, ArgKind kind, Value& out,
     }
     case ArgKind::Float: {
         double d;
-        if (!ParseDouble(word, d)) break;
+        if (!ParseNumber(word, d)) break;
         out = float(d);
         return true;
     }
@@ -229,354 +470,37 @@ bool ScenarioRunner::ParseArg(const std::string& word, ArgKind kind, Value& out,
     return false;
 }
 
-bool ScenarioRunner::RunFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        lastError_ = file.string() + ": cannot read the scenario";
-        std::fprintf(stderr, "%s\n", lastError_.c_str());
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return RunText(ss.str(), file.string());
+// --- messages ----------------------------------------------------------------------
+
+std::string ScenarioRunner::Quote(std::string_view text) {
+    if (text.size() <= kQuoteLimit) return "\"" + std::string(text) + "\"";
+    size_t cut = kQuoteLimit;
+    while (cut > 0 && ((unsigned char)text[cut] >> 6) == 2) // not inside a UTF-8 character
+        --cut;
+    return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size() - cut) +
+           " more bytes)";
 }
 
-bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
-    std::istringstream in(text);
-    std::string raw;
-    ScenarioLine line;
-    line.file = file;
-    while (std::getline(in, raw)) {
-        ++line.number;
-        std::string error;
-        if (!Split(raw, line.words, error) || (!line.words.empty() && !RunLine(line, error))) {
-            lastError_ = file + ":" + std::to_string(line.number) + ": " + error;
-            std::fprintf(stderr, "%s\n", lastError_.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ScenarioRunner::RunLine(const ScenarioLine& line, std::string& error) {
-    const std::vector<std::string>& w = line.words;
-    const std::string& cmd = w[0];
-    if (auto it = Commands().find(cmd); it != Commands().end())
-        return it->second(*this, line, error);
-
-    Store& store = engine_.GetStore();
-    SceneManager& scenes = engine_.Scenes();
-
-    if (cmd == "store") {
-        if (w.size() == 2 && w[1] == "clear") {
-            store.DeleteAll();
-            return true;
-        }
-        int value;
-        if (w.size() == 4 && w[1] == "set") {
-            if (!ParseInt(w[3], value)) {
-                error = "store set takes a whole number, got " + Quote(w[3]);
-                return false;
-            }
-            store.SetInt(w[2], value);
-            return true;
-        }
-        error = "usage: store clear | store set KEY N";
-        return false;
-    }
-    if (cmd == "load") {
-        if (!WantWords(line, 2, "load SCENE", error)) return false;
-        if (scenes.List().IndexOf(w[1]) < 0) {
-            error = "scene " + Quote(w[1]) + " is not in the scene list";
-            return false;
-        }
-        scenes.LoadScene(w[1]);
-        int frames = 0;
-        while (scenes.Busy() && frames++ < kMaxLoadFrames)
-            engine_.RunFrame();
-        if (scenes.ActiveName() != w[1]) {
-            error = "scene " + Quote(w[1]) + " did not load (see the error log above)";
-            return false;
-        }
-        engine_.RunFrame(); // its first frame
+bool ScenarioRunner::ExpectSame(const std::string& expected, const std::string& got,
+                                std::string& error) {
+    double a, b;
+    if (ParseNumber(expected, a) && ParseNumber(got, b)) {
+        if (std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a))) return true;
+    } else if (expected == got) {
         return true;
     }
-    if (cmd == "load-file") {
-        if (!WantWords(line, 2, "load-file PATH", error)) return false;
-        std::filesystem::path path = w[1];
-        if (!std::filesystem::exists(path) && path.is_relative())
-            path = std::filesystem::path(line.file).parent_path() / w[1];
-        DataErrors errors;
-        if (!scenes.LoadFileNow(path, errors)) {
-            error = errors.empty() ? "cannot load " + w[1] : errors[0].Message();
-            return false;
-        }
-        engine_.RunFrame();
-        return true;
-    }
-    if (cmd == "frames") {
-        int n;
-        if (w.size() != 2 || !ParseInt(w[1], n) || n < 0) {
-            error = "usage: frames N (a whole number ≥ 0)";
-            return false;
-        }
-        Frames(n);
-        return true;
-    }
-    if (cmd == "advance") {
-        double s;
-        if (w.size() != 2 || !ParseDouble(w[1], s) || s < 0) {
-            error = "usage: advance SECONDS (≥ 0)";
-            return false;
-        }
-        Advance(s);
-        return true;
-    }
-    if (cmd == "log") {
-        if (w.size() == 2 && w[1] == "clear") {
-            Log::ClearCaptured();
-            return true;
-        }
-        error = "usage: log clear";
-        return false;
-    }
-    if (cmd == "click") {
-        Operand op;
-        if (!WantWords(line, 2, "click @BUTTON", error) || !Resolve(w[1], op, error)) return false;
-        Button* button = ButtonOf(op);
-        if (!button) {
-            error = w[1] + " is no button";
-            return false;
-        }
-        if (!button->Click()) {
-            error = w[1] + " is not clickable (inactive, disabled, not interactable or held off by "
-                           "a canvas group)";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "call") {
-        Operand op;
-        if (w.size() < 3 || w.size() > 4) {
-            error = "usage: call @path:Type OPERATION [ARG]";
-            return false;
-        }
-        if (!Resolve(w[1], op, error)) return false;
-        if (!op.component) {
-            error = "call needs a component operand @path:Type";
-            return false;
-        }
-        const TypeInfo* type = op.component->Type();
-        std::vector<const OpInfo*> ops = type ? type->FindOps(w[2]) : std::vector<const OpInfo*>{};
-        if (ops.empty()) {
-            error = std::string(op.component->TypeName()) + " has no operation " + Quote(w[2]);
-            return false;
-        }
-        // The overload that takes what was given: none, or the first whose argument parses
-        // (int before float, so "2" picks an int overload and "2.0" a float one).
-        const OpInfo* chosen = nullptr;
-        Value arg;
-        std::string argError;
-        for (ArgKind k : {ArgKind::None, ArgKind::Bool, ArgKind::Int, ArgKind::Float,
-                          ArgKind::Object, ArgKind::Component, ArgKind::String}) {
-            for (const OpInfo* o : ops) {
-                if (o->arg != k || chosen) continue;
-                if ((k == ArgKind::None) != (w.size() == 3)) continue;
-                std::string e;
-                if (w.size() == 4 && !ParseArg(w[3], k, arg, e)) {
-                    argError = e;
-                    continue;
-                }
-                chosen = o;
-            }
-        }
-        if (!chosen) {
-            error = argError.empty() ? "no overload of " + Quote(w[2]) + " takes " +
-                                           (w.size() == 3 ? "no argument" : "an argument")
-                                     : argError;
-            return false;
-        }
-        chosen->Call(*op.component, arg);
-        return true;
-    }
-    if (cmd == "aim") {
-        Operand from, to;
-        if (!WantWords(line, 3, "aim @FROM @TARGET", error) || !Resolve(w[1], from, error) ||
-            !Resolve(w[2], to, error))
-            return false;
-        from.object->LookAt(to.object->Position());
-        return true;
-    }
-    if (cmd == "move") {
-        Operand op;
-        double x, y, z;
-        if (w.size() != 5 || !ParseDouble(w[2], x) || !ParseDouble(w[3], y) ||
-            !ParseDouble(w[4], z)) {
-            error = "usage: move @OBJECT X Y Z";
-            return false;
-        }
-        if (!Resolve(w[1], op, error)) return false;
-        op.object->SetPosition({float(x), float(y), float(z)});
-        return true;
-    }
-    if (cmd == "ads") {
-        error = "ads: not available in this build";
-        return false;
-    }
-    if (cmd == "expect") return RunExpect(line, error);
-
-    error = "unknown command " + Quote(cmd);
+    error = "expected " + Quote(expected) + ", got " + Quote(got);
     return false;
 }
 
-bool ScenarioRunner::RunExpect(const ScenarioLine& line, std::string& error) {
-    const std::vector<std::string>& w = line.words;
-    if (w.size() < 2) {
-        error = "usage: expect WHAT ...";
-        return false;
-    }
-    const std::string& what = w[1];
-    auto check = [&](const std::string& expected, const std::string& got) {
-        if (SameValue(expected, got)) return true;
-        error = "expected " + Quote(expected) + ", got " + Quote(got);
-        return false;
-    };
+std::string ScenarioRunner::FormatVec3(Vec3 v) {
+    return "[" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + "]";
+}
 
-    if (what == "active" || what == "clickable") {
-        Operand op;
-        bool want;
-        if (w.size() != 4 || !ParseBool(w[3], want)) {
-            error = "usage: expect " + what + " @OBJECT true|false";
-            return false;
-        }
-        if (!Resolve(w[2], op, error)) return false;
-        bool got;
-        if (what == "active") {
-            got = op.object->ActiveInHierarchy();
-        } else {
-            Button* b = ButtonOf(op);
-            if (!b) {
-                error = w[2] + " is no button";
-                return false;
-            }
-            got = b->Clickable();
-        }
-        return check(want ? "true" : "false", got ? "true" : "false");
-    }
-    if (what == "enabled") {
-        Operand op;
-        bool want;
-        if (w.size() != 4 || !ParseBool(w[3], want)) {
-            error = "usage: expect enabled @path:Type true|false";
-            return false;
-        }
-        if (!Resolve(w[2], op, error)) return false;
-        if (!op.component) {
-            error = "expect enabled needs a component operand @path:Type";
-            return false;
-        }
-        return check(want ? "true" : "false", op.component->Enabled() ? "true" : "false");
-    }
-    if (what == "position") {
-        // World position within a tolerance (default 0.01 units).
-        Operand op;
-        double x, y, z, tolerance = 0.01;
-        if ((w.size() != 6 && w.size() != 7) || !ParseDouble(w[3], x) || !ParseDouble(w[4], y) ||
-            !ParseDouble(w[5], z) || (w.size() == 7 && !ParseDouble(w[6], tolerance))) {
-            error = "usage: expect position @OBJECT X Y Z [TOLERANCE]";
-            return false;
-        }
-        if (!Resolve(w[2], op, error)) return false;
-        Vec3 p = op.object->Position();
-        Vec3 want{float(x), float(y), float(z)};
-        if (Distance(p, want) <= tolerance) return true;
-        error = "expected position [" + FormatFloat(x) + ", " + FormatFloat(y) + ", " +
-                FormatFloat(z) + "], got [" + FormatFloat(p.x) + ", " + FormatFloat(p.y) + ", " +
-                FormatFloat(p.z) + "]";
-        return false;
-    }
-    if (what == "text") {
-        Operand op;
-        if (!WantWords(line, 4, "expect text @LABEL \"TEXT\"", error) || !Resolve(w[2], op, error))
-            return false;
-        // Any component with a text field will do: labels and rich-text labels alike.
-        const FieldInfo* field = nullptr;
-        Component* holder = nullptr;
-        auto tryComponent = [&](Component* c) {
-            if (field || !c || !c->Type()) return;
-            if (const FieldInfo* f = c->Type()->FindField("text")) field = f, holder = c;
-        };
-        tryComponent(op.component);
-        for (const auto& c : op.object->Components())
-            tryComponent(c.get());
-        if (!field) {
-            error = w[2] + " has no text label";
-            return false;
-        }
-        std::string got = field->format(*holder);
-        if (got == w[3]) return true;
-        error = "expected " + Quote(w[3]) + ", got " + Quote(got);
-        return false;
-    }
-    if (what == "field") {
-        Operand op;
-        if (!WantWords(line, 5, "expect field @path:Type FIELD VALUE", error) ||
-            !Resolve(w[2], op, error))
-            return false;
-        if (!op.component) {
-            error = "expect field needs a component operand @path:Type";
-            return false;
-        }
-        const FieldInfo* field = op.component->Type()->FindField(w[3]);
-        if (!field) {
-            error = std::string(op.component->TypeName()) + " has no field " + Quote(w[3]);
-            return false;
-        }
-        return check(w[4], field->format(*op.component));
-    }
-    if (what == "store") {
-        int want;
-        if (w.size() != 4 || !ParseInt(w[3], want)) {
-            error = "usage: expect store KEY N";
-            return false;
-        }
-        int got = engine_.GetStore().GetInt(w[2]);
-        return check(std::to_string(want), std::to_string(got));
-    }
-    if (what == "timescale") {
-        double want;
-        if (w.size() != 3 || !ParseDouble(w[2], want)) {
-            error = "usage: expect timescale X";
-            return false;
-        }
-        return check(w[2], FormatFloat(Time::TimeScale()));
-    }
-    if (what == "scene") {
-        if (!WantWords(line, 3, "expect scene NAME", error)) return false;
-        return check(w[2], engine_.Scenes().ActiveName());
-    }
-    if (what == "log" || what == "nolog") {
-        LogLevel level;
-        if (w.size() != 4 || !ParseLevel(w[2], level)) {
-            error = "usage: expect " + what + " info|warning|error \"TEXT\"";
-            return false;
-        }
-        bool found = Log::Contains(level, w[3]);
-        if (found == (what == "log")) return true;
-        error = what == "log" ? "expected log " + w[2] + " " + Quote(w[3]) + ", got no such line"
-                              : "expected no log " + w[2] + " " + Quote(w[3]) + ", got it";
-        return false;
-    }
-    // Subsystems add expectations of their own as "expect-WHAT" commands.
-    if (auto it = Commands().find("expect-" + what); it != Commands().end()) {
-        ScenarioLine shifted = line;
-        shifted.words.erase(shifted.words.begin());
-        shifted.words[0] = "expect-" + what;
-        return it->second(*this, shifted, error);
-    }
-    error =
-        "unknown expectation " + Quote(what) +
-        " (active, clickable, enabled, position, text, field, store, timescale, scene, log, nolog)";
+bool ScenarioRunner::ExpectNear(const char* what, Vec3 want, Vec3 got, double tolerance,
+                                std::string& error) {
+    if (Distance(got, want) <= tolerance) return true;
+    error = std::string("expected ") + what + " " + FormatVec3(want) + ", got " + FormatVec3(got);
     return false;
 }
 

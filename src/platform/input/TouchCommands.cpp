@@ -1,87 +1,55 @@
 #include "platform/input/TouchCommands.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/input/Input.hpp"
 
-#include <charconv>
 #include <cmath>
 
 namespace sneak {
 
 namespace {
 
-bool ParseId(const std::string& s, int& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
+using R = ScenarioRunner;
 
-bool ParseCoord(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(d)) return false;
-    out = float(d);
-    return true;
-}
-
-template <class E>
-std::string NameList() {
-    std::string list;
-    for (const char* n : EnumNames<E>::names)
-        list += (list.empty() ? "" : "|") + std::string(n);
-    return list;
-}
-
-bool TouchCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
+bool TouchCommand(R& runner, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
     Input& input = runner.GetEngine().GetInput();
-    const std::string usage =
-        "usage: touch begin ID X Y | touch move ID X Y | touch end ID | touch cancel ID";
-    if (w.size() < 3) {
-        error = usage;
-        return false;
-    }
+    if (w.size() < 3) return runner.Usage(line, error);
     const std::string& what = w[1];
     bool positioned = what == "begin" || what == "move";
     bool lifted = what == "end" || what == "cancel";
     int id = 0;
-    Vec2 at;
-    if ((!positioned && !lifted) || w.size() != (positioned ? 5u : 3u)) {
-        error = usage;
+    if ((!positioned && !lifted) || w.size() != (positioned ? 5u : 3u))
+        return runner.Usage(line, error);
+    if (!R::ParseInt(w[2], id)) {
+        error = "touch " + what + ": the finger id is a whole number, got " + R::Quote(w[2]);
         return false;
     }
-    if (!ParseId(w[2], id)) {
-        error = "touch " + what + ": the finger id is a whole number, got \"" + w[2] + "\"";
+    double x = 0, y = 0;
+    if (positioned && (!R::ParseNumber(w[3], x) || !R::ParseNumber(w[4], y))) {
+        error =
+            "touch " + what + ": X and Y are numbers, got " + R::Quote(w[3]) + " " + R::Quote(w[4]);
         return false;
     }
-    if (positioned && (!ParseCoord(w[3], at.x) || !ParseCoord(w[4], at.y))) {
-        error = "touch " + what + ": X and Y are numbers, got \"" + w[3] + "\" \"" + w[4] + "\"";
-        return false;
-    }
-    if (what == "begin") return input.BeginTouch(id, at, error);
-    if (what == "move") return input.MoveTouch(id, at, error);
+    Vec2 to{float(x), float(y)};
+    if (what == "begin") return input.BeginTouch(id, to, error);
+    if (what == "move") return input.MoveTouch(id, to, error);
     if (what == "end") return input.EndTouch(id, error);
     return input.CancelTouch(id, error);
 }
 
-bool ExpectTouch(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
+bool ExpectTouch(R& runner, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
-    const std::string usage = "usage: expect-touch ID " + NameList<TouchPhase>() + "|none [X Y]";
     int id = 0;
-    Vec2 at;
-    if ((w.size() != 3 && w.size() != 5) || !ParseId(w[1], id) ||
-        (w.size() == 5 && (!ParseCoord(w[3], at.x) || !ParseCoord(w[4], at.y)))) {
-        error = usage;
+    double x = 0, y = 0;
+    if ((w.size() != 3 && w.size() != 5) || !R::ParseInt(w[1], id) ||
+        (w.size() == 5 && (!R::ParseNumber(w[3], x) || !R::ParseNumber(w[4], y))))
+        return runner.Usage(line, error);
+    TouchPhase want{};
+    if (w[2] != "none" && !R::ParseEnum(w[2], want)) {
+        error =
+            "unknown touch phase " + R::Quote(w[2]) + " (" + R::EnumList<TouchPhase>() + "|none)";
         return false;
-    }
-    std::optional<TouchPhase> want;
-    if (w[2] != "none") {
-        want = EnumFromName<TouchPhase>(w[2]);
-        if (!want) {
-            error = "unknown touch phase \"" + w[2] + "\" (" + NameList<TouchPhase>() + "|none)";
-            return false;
-        }
     }
     const Touch* t = runner.GetEngine().GetInput().FindTouch(id);
     std::string got = "none";
@@ -90,46 +58,48 @@ bool ExpectTouch(ScenarioRunner& runner, const ScenarioLine& line, std::string& 
         FieldTraits<TouchPhase>::Format(t->phase, got);
     }
     if (got != w[2]) {
-        error = "expected touch " + w[1] + " \"" + w[2] + "\", got \"" + got + "\"";
+        error = "expected touch " + w[1] + " " + R::Quote(w[2]) + ", got " + R::Quote(got);
         return false;
     }
     if (w.size() == 5) {
         if (!t) {
-            error = "expect-touch: a finger that is not down has no position";
+            error = runner.CommandName(line) + ": a finger that is not down has no position";
             return false;
         }
-        if (std::fabs(t->position.x - at.x) > 1e-3f || std::fabs(t->position.y - at.y) > 1e-3f) {
-            error = "expected touch " + w[1] + " at " + FormatFloat(at.x) + " " +
-                    FormatFloat(at.y) + ", got " + FormatFloat(t->position.x) + " " +
-                    FormatFloat(t->position.y);
+        if (std::fabs(t->position.x - x) > 1e-3 || std::fabs(t->position.y - y) > 1e-3) {
+            error = "expected touch " + w[1] + " at " + FormatFloat(x) + " " + FormatFloat(y) +
+                    ", got " + FormatFloat(t->position.x) + " " + FormatFloat(t->position.y);
             return false;
         }
     }
     return true;
 }
 
-bool ExpectCursor(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
+bool ExpectCursor(R& runner, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
-    std::optional<CursorLockMode> want;
-    if (w.size() == 2) want = EnumFromName<CursorLockMode>(w[1]);
-    if (!want) {
-        error = "usage: expect-cursor " + NameList<CursorLockMode>();
-        return false;
-    }
+    CursorLockMode want{};
+    if (w.size() != 2 || !R::ParseEnum(w[1], want)) return runner.Usage(line, error);
     CursorLockMode got = runner.GetEngine().GetInput().CursorLock();
-    if (got == *want) return true;
+    if (got == want) return true;
     std::string name;
     FieldTraits<CursorLockMode>::Format(got, name);
-    error = "expected cursor \"" + w[1] + "\", got \"" + name + "\"";
+    error = "expected cursor " + R::Quote(w[1]) + ", got " + R::Quote(name);
     return false;
 }
 
 } // namespace
 
 void RegisterTouchCommands() {
-    ScenarioRunner::RegisterCommand("touch", TouchCommand);
-    ScenarioRunner::RegisterCommand("expect-touch", ExpectTouch);
-    ScenarioRunner::RegisterCommand("expect-cursor", ExpectCursor);
+    R::RegisterCommand("touch",
+                       "touch begin ID X Y  # injected touches, seen from the next frame\n"
+                       "touch move ID X Y\n"
+                       "touch end ID\n"
+                       "touch cancel ID",
+                       TouchCommand);
+    R::RegisterCommand("expect-touch",
+                       "expect touch ID " + R::EnumList<TouchPhase>() + "|none [X Y]", ExpectTouch);
+    R::RegisterCommand("expect-cursor", "expect cursor " + R::EnumList<CursorLockMode>(),
+                       ExpectCursor);
 }
 
 } // namespace sneak

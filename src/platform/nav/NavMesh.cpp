@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace sneak {
 
@@ -47,6 +50,29 @@ using CompactPtr =
 using ContoursPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// The grid is sized in doubles first, so a huge scene is reported with its real
+// size instead of overflowing the cell count.
+std::string GridProblem(const float* bmin, const float* bmax, float cellSize) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(bmin[i]) || !std::isfinite(bmax[i]))
+            return "the marked objects reach beyond finite coordinates";
+    double sizeX = double(bmax[0]) - bmin[0], sizeZ = double(bmax[2]) - bmin[2];
+    double cellsX = std::floor(sizeX / cellSize + 0.5), cellsZ = std::floor(sizeZ / cellSize + 0.5);
+    std::string span = "the marked objects span " + Number(sizeX) + " x " + Number(sizeZ) + " m, " +
+                       Number(cellsX) + " x " + Number(cellsZ) + " cells at cellSize " +
+                       Number(cellSize);
+    if (cellsX < 1 || cellsZ < 1) return span + "; they need at least one cell each way";
+    if (cellsX * cellsZ > double(kMaxGridCells))
+        return span + ", more than the limit of " + std::to_string(kMaxGridCells) + " cells";
+    return {};
+}
 
 std::string SettingsProblem(const NavBakeSettings& s) {
     if (!(s.agentRadius >= 0)) return "agentRadius must be 0 or more";
@@ -200,15 +226,19 @@ const dtQueryFilter& NativeFilter(const NavMesh& mesh) {
 
 // --- baking -------------------------------------------------------------------------
 
-std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& error) {
+namespace {
+
+// Recast's work: the Detour tile data for the input, or false with the reason.
+bool BakeTile(const NavBakeInput& input, std::vector<unsigned char>& tile, int& polyCount,
+              std::string& error) {
     const NavBakeSettings& s = input.settings;
     if (std::string problem = SettingsProblem(s); !problem.empty()) {
         error = problem;
-        return nullptr;
+        return false;
     }
     if (input.indices.empty() || input.verts.empty()) {
         error = "nothing to bake";
-        return nullptr;
+        return false;
     }
     BakeContext ctx;
     rcConfig cfg{};
@@ -232,13 +262,11 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     int nt = int(input.indices.size() / 3);
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
     cfg.bmax[1] += s.agentHeight; // room above the highest floor
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if ((long long)cfg.width * cfg.height > kMaxGridCells || cfg.width <= 0 || cfg.height <= 0) {
-        error = "the marked objects span " + std::to_string(cfg.width) + " x " +
-                std::to_string(cfg.height) + " cells, too many for cellSize " +
-                std::to_string(cfg.cs);
-        return nullptr;
+    if (std::string problem = GridProblem(cfg.bmin, cfg.bmax, cfg.cs); !problem.empty()) {
+        error = problem;
+        return false;
     }
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     // Walkable faces below the slope limit; obstacles carry no walkable area at all.
     std::vector<unsigned char> areas(size_t(nt), RC_NULL_AREA);
@@ -256,12 +284,12 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
                                     cfg.ch)) {
         error = "cannot make the height field: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     if (!rcRasterizeTriangles(&ctx, verts, nv, input.indices.data(), areas.data(), nt, *hf,
                               cfg.walkableClimb)) {
         error = "cannot rasterise the marked objects: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
@@ -271,34 +299,34 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     if (!chf ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
         error = "cannot compact the height field: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     hf.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "cannot build walkable regions: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     ContoursPtr cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
         error = "cannot trace the walkable outlines: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         error = "cannot build polygons: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     if (pmesh->npolys == 0) {
         error = "no walkable area is left (floors narrower than the agent, or covered by "
                 "obstacles?)";
-        return nullptr;
+        return false;
     }
     DetailPtr dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
                                          cfg.detailSampleMaxError, *dmesh)) {
         error = "cannot build the height detail: " + ctx.errors;
-        return nullptr;
+        return false;
     }
     for (int i = 0; i < pmesh->npolys; ++i)
         pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
@@ -329,13 +357,72 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
         error = "the mesh has too many vertices for one tile (" + std::to_string(pmesh->nverts) +
                 "); use a larger cellSize";
+        return false;
+    }
+    tile.assign(data, data + dataSize);
+    dtFree(data);
+    polyCount = pmesh->npolys;
+    return true;
+}
+
+// The last bake, by its input: the check, a load's validators and the scene going live
+// all bake the same scene, and Recast runs once for it.
+struct BakeMemo {
+    std::mutex mutex;
+    bool valid = false;
+    NavBakeInput input;
+    bool ok = false;
+    std::vector<unsigned char> tile;
+    int polyCount = 0;
+    std::string error;
+};
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+bool SameInput(const NavBakeInput& a, const NavBakeInput& b) {
+    static_assert(sizeof(NavBakeSettings) == 6 * sizeof(float));
+    return std::memcmp(&a.settings, &b.settings, sizeof(NavBakeSettings)) == 0 &&
+           SameBytes(a.verts, b.verts) && SameBytes(a.indices, b.indices) &&
+           a.walkable == b.walkable;
+}
+
+} // namespace
+
+std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& error) {
+    static BakeMemo memo;
+    std::vector<unsigned char> tile;
+    int polyCount = 0;
+    {
+        std::lock_guard lock(memo.mutex);
+        if (!memo.valid || !SameInput(memo.input, input)) {
+            memo.ok = BakeTile(input, memo.tile, memo.polyCount, memo.error);
+            memo.input = input;
+            memo.valid = true;
+        }
+        if (!memo.ok) {
+            error = memo.error;
+            return nullptr;
+        }
+        tile = memo.tile;
+        polyCount = memo.polyCount;
+    }
+    const NavBakeSettings& s = input.settings;
+    // Detour owns and frees the tile it is given.
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
+    if (!data) {
+        error = "out of memory for the baked tile";
         return nullptr;
     }
+    std::memcpy(data, tile.data(), tile.size());
+    int dataSize = int(tile.size());
 
     std::unique_ptr<NavMesh> out(new NavMesh());
     Impl& m = *out->impl_;
     m.settings = s;
-    m.polyCount = pmesh->npolys;
+    m.polyCount = polyCount;
     m.mesh = dtAllocNavMesh();
     if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
         dtFree(data);

@@ -13,7 +13,8 @@ struct DataError {
     std::string reason;
 
     std::string Message() const {
-        return file + ": " + (path.empty() ? std::string("/") : path) + ": " + reason;
+        return (file.empty() ? std::string() : file + ": ") + (path.empty() ? "" : path + ": ") +
+               reason;
     }
 };
 

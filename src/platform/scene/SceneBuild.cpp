@@ -12,13 +12,20 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxPrefabDepth = 8;
-
-std::string Escape(std::string_view key) {
-    std::string out;
-    for (char c : key)
-        out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-    return out;
+// Objects in `obj` and below: itself and its children, walked without recursion.
+size_t CountObjects(const json& obj) {
+    size_t count = 0;
+    std::vector<const json*> todo{&obj};
+    while (!todo.empty()) {
+        const json* o = todo.back();
+        todo.pop_back();
+        if (!o->is_object()) continue;
+        ++count;
+        if (auto it = o->find("children"); it != o->end() && it->is_array())
+            for (const json& child : *it)
+                todo.push_back(&child);
+    }
+    return count;
 }
 
 // Overlays `over` on `base`: keys replace, except components (matched by type) and
@@ -114,16 +121,13 @@ Scene SceneBuild::TakeScene() {
 }
 
 void SceneBuild::Read() {
-    if (!ReadTextFile(file_, text_))
-        errors_.push_back({fileText_, "", "cannot read the scene file"});
+    ReadDataFile(file_, "scene file", text_, errors_);
 }
 
 void SceneBuild::Parse() {
-    if (std::string error; !ParseJson(text_, doc_, error)) {
-        errors_.push_back({fileText_, "", error});
-        return;
-    }
+    bool parsed = ParseJson(text_, fileText_, doc_, errors_);
     text_.clear();
+    if (!parsed) return;
     if (!doc_.is_object()) {
         errors_.push_back({fileText_, "", "a scene file is an object with \"objects\""});
         return;
@@ -131,7 +135,7 @@ void SceneBuild::Parse() {
     for (const auto& [key, value] : doc_.items())
         if (key != "objects")
             errors_.push_back(
-                {fileText_, "/" + Escape(key), "unknown key (a scene has \"objects\")"});
+                {fileText_, "/" + JsonPointerKey(key), "unknown key (a scene has \"objects\")"});
     if (!doc_.contains("objects") || !doc_["objects"].is_array())
         errors_.push_back({fileText_, "/objects", "expected a list of objects"});
 }
@@ -145,38 +149,54 @@ const json* SceneBuild::LoadPrefab(const std::string& name, const std::string& p
         return nullptr;
     }
     std::filesystem::path file = prefabDir_ / (name + ".json");
-    std::string text;
-    if (!ReadTextFile(file, text)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         errors_.push_back({fileText_, path + "/prefab", "unknown prefab \"" + name + "\""});
         return nullptr;
     }
     json j;
-    if (std::string error; !ParseJson(text, j, error)) {
-        errors_.push_back({file.string(), "", error});
-        return nullptr;
-    }
+    if (!ReadJsonFile(file, "prefab", j, errors_)) return nullptr;
     if (!j.is_object()) {
         errors_.push_back({file.string(), "", "a prefab is one object"});
         return nullptr;
     }
+    prefabObjects_[name] = CountObjects(j);
     return &(prefabs_[name] = std::move(j));
 }
 
-bool SceneBuild::ExpandObject(json& obj, const std::string& path, int depth) {
+bool SceneBuild::ExpandObject(json& obj, const std::string& path, int depth, int level) {
     if (!obj.is_object()) return true; // reported by Build
+    if (level >= kMaxObjectDepth) {
+        errors_.push_back({fileText_, path,
+                           "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                               " levels of children"});
+        return false;
+    }
     if (obj.contains("prefab")) {
         if (depth >= kMaxPrefabDepth) {
-            errors_.push_back({fileText_, path + "/prefab", "prefabs nest too deep (a cycle?)"});
+            errors_.push_back(
+                {fileText_, path + "/prefab",
+                 "prefabs nest more than " + std::to_string(kMaxPrefabDepth) + " deep (a cycle?)"});
             return false;
         }
         if (!obj["prefab"].is_string()) {
             errors_.push_back({fileText_, path + "/prefab", "expected a prefab name"});
             return false;
         }
-        const json* prefab = LoadPrefab(obj["prefab"].get<std::string>(), path);
+        std::string name = obj["prefab"].get<std::string>();
+        const json* prefab = LoadPrefab(name, path);
         if (!prefab) return false;
+        // Counted before the copy, so a prefab bomb stops before it costs anything;
+        // the prefab's root becomes this object, counted already.
+        objectCount_ += prefabObjects_[name] - 1;
+        if (objectCount_ > kMaxSceneObjects) {
+            errors_.push_back({fileText_, path + "/prefab",
+                               "the scene expands to more than " +
+                                   std::to_string(kMaxSceneObjects) + " objects with its prefabs"});
+            return false;
+        }
         json merged = *prefab;
-        if (!ExpandObject(merged, path, depth + 1)) return false;
+        if (!ExpandObject(merged, path, depth + 1, level)) return false;
         Merge(merged, obj);
         merged.erase("prefab");
         obj = std::move(merged);
@@ -184,7 +204,8 @@ bool SceneBuild::ExpandObject(json& obj, const std::string& path, int depth) {
     if (obj.contains("children") && obj["children"].is_array()) {
         json& children = obj["children"];
         for (size_t i = 0; i < children.size(); ++i)
-            if (!ExpandObject(children[i], path + "/children/" + std::to_string(i), depth))
+            if (!ExpandObject(children[i], path + "/children/" + std::to_string(i), depth,
+                              level + 1))
                 return false;
     }
     return true;
@@ -192,8 +213,17 @@ bool SceneBuild::ExpandObject(json& obj, const std::string& path, int depth) {
 
 void SceneBuild::Expand() {
     json& objects = doc_["objects"];
-    for (size_t i = 0; i < objects.size(); ++i)
-        ExpandObject(objects[i], "/objects/" + std::to_string(i), 0);
+    objectCount_ = 0;
+    for (const json& o : objects)
+        objectCount_ += CountObjects(o);
+    if (objectCount_ > kMaxSceneObjects) {
+        errors_.push_back(
+            {fileText_, "/objects",
+             "the scene holds more than " + std::to_string(kMaxSceneObjects) + " objects"});
+        return;
+    }
+    for (size_t i = 0; i < objects.size() && objectCount_ <= kMaxSceneObjects; ++i)
+        ExpandObject(objects[i], "/objects/" + std::to_string(i), 0, 0);
 }
 
 SceneObject* SceneBuild::FindStaged(std::string_view path) const {
@@ -347,7 +377,7 @@ void SceneBuild::LoadFields() {
         const TypeInfo* type = p.component->Type();
         for (const auto& [key, value] : p.data->items()) {
             if (p.typed && key == "type") continue;
-            std::string path = p.path + "/" + Escape(key);
+            std::string path = p.path + "/" + JsonPointerKey(key);
             if (key == "enabled") { // every component may start switched off
                 LoadContext fieldCtx(fileText_, errors_);
                 auto base = fieldCtx.PushRaw(path);

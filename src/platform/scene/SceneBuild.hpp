@@ -17,6 +17,11 @@ namespace sneak {
 // takes them, so a scene that fails anywhere leaves the running game untouched.
 class SceneBuild {
 public:
+    // Limits on what a scene may grow to once its prefabs are pulled in.
+    static constexpr int kMaxPrefabDepth = 8;
+    static constexpr int kMaxObjectDepth = 64;
+    static constexpr size_t kMaxSceneObjects = 100'000;
+
     SceneBuild(World& world, std::string name, int buildIndex, std::filesystem::path file,
                std::filesystem::path prefabDir);
 
@@ -32,6 +37,8 @@ public:
     const DataErrors& Errors() const { return errors_; }
     const std::string& File() const { return fileText_; }
     Scene TakeScene();
+    // The built scene before it is taken, for the validators.
+    const Scene& Staged() const { return scene_; }
 
 private:
     enum class Stage { Read, Parse, Expand, Build, Done };
@@ -41,7 +48,7 @@ private:
     void Expand();
     void Build();
 
-    bool ExpandObject(nlohmann::json& obj, const std::string& path, int depth);
+    bool ExpandObject(nlohmann::json& obj, const std::string& path, int depth, int level);
     const nlohmann::json* LoadPrefab(const std::string& name, const std::string& path);
     SceneObject* BuildObject(const nlohmann::json& j, SceneObject* parent, LoadContext& ctx);
     void AddComponent(SceneObject& o, const std::string& typeName, const nlohmann::json& j,
@@ -57,6 +64,8 @@ private:
     std::string text_;
     nlohmann::json doc_;
     std::map<std::string, nlohmann::json> prefabs_;
+    std::map<std::string, size_t> prefabObjects_; // objects in each prefab as read
+    size_t objectCount_ = 0;                      // objects after expansion so far
     DataErrors errors_;
     Stage stage_ = Stage::Read;
 

@@ -39,6 +39,8 @@ std::optional<SceneList> SceneList::Load(const std::filesystem::path& assetDir,
             errors.push_back({fileText, path, "duplicate scene \"" + name + "\""});
         list.names_.push_back(std::move(name));
     }
+    if (scenes.empty())
+        errors.push_back({fileText, "/scenes", "the scene list is empty; it needs a start scene"});
     if (errors.size() != before) return std::nullopt;
     return list;
 }

@@ -47,6 +47,28 @@ std::shared_ptr<const AsyncOperation> SceneManager::LoadSceneAsync(std::string_v
     return op;
 }
 
+namespace {
+std::vector<SceneManager::Validator>& Validators() {
+    static std::vector<SceneManager::Validator> validators;
+    return validators;
+}
+} // namespace
+
+void SceneManager::AddValidator(Validator validator) {
+    Validators().push_back(std::move(validator));
+}
+
+bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) {
+    if (!build.Ok()) {
+        errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
+        return false;
+    }
+    size_t before = errors.size();
+    for (const Validator& v : Validators())
+        v(build.Staged(), errors);
+    return errors.size() == before;
+}
+
 void SceneManager::Commit(SceneBuild& build) {
     Scene next = build.TakeScene();
     if (beforeGoLive) beforeGoLive(next);
@@ -62,10 +84,7 @@ bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
     }
     auto build = MakeBuild(size_t(index));
     build->Finish();
-    if (!build->Ok()) {
-        errors.insert(errors.end(), build->Errors().begin(), build->Errors().end());
-        return false;
-    }
+    if (!Validate(*build, errors)) return false;
     Commit(*build);
     return true;
 }
@@ -73,35 +92,17 @@ bool SceneManager::LoadNow(std::string_view name, DataErrors& errors) {
 bool SceneManager::LoadFileNow(const std::filesystem::path& file, DataErrors& errors) {
     SceneBuild build(world_, file.stem().stem().string(), -1, file, list_.PrefabDir());
     build.Finish();
-    if (!build.Ok()) {
-        errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
-        return false;
-    }
+    if (!Validate(build, errors)) return false;
     Commit(build);
     return true;
-}
-
-namespace {
-std::vector<SceneManager::Validator>& Validators() {
-    static std::vector<SceneManager::Validator> validators;
-    return validators;
-}
-} // namespace
-
-void SceneManager::AddValidator(Validator validator) {
-    Validators().push_back(std::move(validator));
 }
 
 DataErrors SceneManager::Check(size_t buildIndex) {
     auto build = MakeBuild(buildIndex);
     build->Finish();
-    DataErrors errors = build->Errors();
-    if (errors.empty()) {
-        Scene staged = build->TakeScene(); // never goes live; dropped at the end
-        for (const Validator& v : Validators())
-            v(staged, errors);
-    }
-    return errors;
+    DataErrors errors;
+    Validate(*build, errors);
+    return errors; // the staged scene never goes live; dropped with the build
 }
 
 void SceneManager::Update() {
@@ -109,18 +110,21 @@ void SceneManager::Update() {
     Request& r = requests_.front();
     if (!r.op) {
         r.build->Finish();
-        if (r.build->Ok())
+        DataErrors errors;
+        if (Validate(*r.build, errors))
             Commit(*r.build);
         else
-            LogErrors(r.build->Errors());
+            LogErrors(errors);
         requests_.pop_front();
         return;
     }
     if (!r.build->Finished()) {
         r.build->Step();
         r.op->progress = r.build->Progress();
-        if (r.build->Finished() && !r.build->Ok()) {
-            LogErrors(r.build->Errors());
+        // Validated in the frame it is built, so the load keeps its pace.
+        DataErrors errors;
+        if (r.build->Finished() && !Validate(*r.build, errors)) {
+            LogErrors(errors);
             r.op->done = r.op->failed = true;
             requests_.pop_front();
         }

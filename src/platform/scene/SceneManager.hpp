@@ -15,8 +15,9 @@ namespace sneak {
 // Loads scenes by name in single mode. Requests are served in order at the end of the
 // frame. An asynchronous load builds one stage per frame (progress 0 → 0.9), then
 // reports done with progress 1 for one frame, so its waiters run, and replaces the
-// scene at the end of that next frame. A scene with data errors never replaces the
-// running one: its errors go to the log and its operation ends failed.
+// scene at the end of that next frame. A scene with data errors, or one a validator
+// rejects, never replaces the running one: its errors go to the log and its
+// operation ends failed. `check` and every load run the same validators.
 class SceneManager {
 public:
     SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {}
@@ -55,6 +56,8 @@ private:
         bool reported = false;              // async: done was reported; replace next
     };
     std::unique_ptr<SceneBuild> MakeBuild(size_t index);
+    // The build's own faults, else every validator's; true when there are none.
+    static bool Validate(const SceneBuild& build, DataErrors& errors);
     int Resolve(std::string_view name) const;
     void Commit(SceneBuild& build);
 

@@ -2,15 +2,90 @@
 
 #include "platform/log/Log.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 namespace sneak {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// How many backups of one second may sit side by side before we give up naming one.
+constexpr int kMaxBackupsPerSecond = 1000;
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+// A store is a regular file or a path that does not exist yet; anything else is
+// never opened, so it is never renamed or written either.
+bool CheckPath(const std::string& path, std::string& error) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) {
+        fs::path dir = fs::path(path).parent_path();
+        if (!dir.empty() && !fs::is_directory(dir)) {
+            fs::create_directories(dir, ec);
+            if (ec) {
+                error = "store " + Quoted(path) + ": cannot create its folder " +
+                        Quoted(dir.string()) + ": " + ec.message();
+                return false;
+            }
+        }
+        return true;
+    }
+    if (ec) {
+        error = "store " + Quoted(path) + " cannot be examined: " + ec.message();
+        return false;
+    }
+    if (st.type() == fs::file_type::directory) {
+        error = "store " + Quoted(path) + " is a directory, not a store file; nothing was changed";
+        return false;
+    }
+    if (st.type() != fs::file_type::regular) {
+        error = "store " + Quoted(path) +
+                " is not a regular file (a FIFO, socket or device); nothing was changed";
+        return false;
+    }
+    // Root may write anything, so the permission bits speak for the owner's intent.
+    constexpr fs::perms anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((st.permissions() & anyWrite) == fs::perms::none || ::access(path.c_str(), W_OK) != 0) {
+        error = "store " + Quoted(path) +
+                " is read-only, so progress could not be kept; nothing was changed";
+        return false;
+    }
+    return true;
+}
+
+// Moves `from` to `to` unless `to` exists (then false, `ec` file_exists).
+bool RenameNoReplace(const std::string& from, const std::string& to, std::error_code& ec) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the flag: look first, then move.
+        if (fs::exists(to)) {
+            ec = std::make_error_code(std::errc::file_exists);
+            return false;
+        }
+        fs::rename(from, to, ec);
+        return !ec;
+    }
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+}
+
+constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
+
+} // namespace
 
 std::string Store::DefaultPath() {
     fs::path base;
@@ -23,35 +98,97 @@ std::string Store::DefaultPath() {
     return (base / "sneakhouse" / "store.db").string();
 }
 
+std::unique_ptr<Store> Store::Open(std::string path, std::string& error) {
+    auto store = std::make_unique<Store>(std::move(path));
+    if (store->error_.empty()) return store;
+    error = store->error_;
+    return nullptr;
+}
+
 Store::Store(std::string path) : path_(std::move(path)) {
-    if (path_ != kMemory) {
-        std::error_code ec;
-        fs::path dir = fs::path(path_).parent_path();
-        if (!dir.empty()) fs::create_directories(dir, ec);
+    if (path_.empty()) {
+        error_ = "the store path is empty";
+        return;
     }
-    if (Open() && Usable()) return;
-    Close();
-    if (path_ != kMemory && fs::exists(path_)) MoveAside();
-    if (!Open() || !Usable()) {
-        // Nothing on disk can be used: keep the session playable in memory.
-        Log::Error("store \"" + path_ +
-                   "\" cannot be opened; progress of this session will not be kept");
+    if (path_ != kMemory && !CheckPath(path_, error_)) return;
+    Fault fault = Connect(error_);
+    if (fault == Fault::Damaged) {
         Close();
-        path_ = std::string(kMemory);
-        Open();
-        Usable();
+        if (MoveAside(error_)) fault = Connect(error_);
     }
+    if (fault != Fault::None) {
+        if (error_.empty()) error_ = "store " + Quoted(path_) + " is not a usable database";
+        Close();
+        return;
+    }
+    error_.clear();
 }
 
 Store::~Store() {
     Close();
 }
 
-bool Store::Open() {
+Store::Fault Store::Connect(std::string& error) {
+    // An absolute name is never read as an SQLite URI, whatever the path says.
+    std::string name = path_ == kMemory ? path_ : fs::absolute(path_).string();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db_, 2000);
-    return true;
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        error = "store " + Quoted(path_) +
+                " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        return Fault::Other;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return Setup(error);
+}
+
+Store::Fault Store::Setup(std::string& error) {
+    std::string checkResult;
+    auto run = [&](const char* sql, std::string* firstRow) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW && firstRow && sqlite3_column_text(s, 0))
+                *firstRow = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            while (rc == SQLITE_ROW)
+                rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        return rc;
+    };
+    auto prep = [this](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v2(db_, sql, -1, out, nullptr);
+    };
+    int rc = SQLITE_OK;
+    // Reading the header first tells a busy store from a damaged one.
+    if ((rc = run("PRAGMA journal_mode=WAL", nullptr)) == SQLITE_OK &&
+        (rc = run("PRAGMA synchronous=FULL", nullptr)) == SQLITE_OK &&
+        (rc = run("PRAGMA quick_check", &checkResult)) == SQLITE_OK) {
+        if (checkResult != "ok") return Fault::Damaged;
+        if ((rc = run("CREATE TABLE IF NOT EXISTS prefs "
+                      "(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
+                      nullptr)) == SQLITE_OK &&
+            (rc = prep("SELECT value FROM prefs WHERE key = ?1", &get_)) == SQLITE_OK &&
+            (rc = prep("SELECT 1 FROM prefs WHERE key = ?1", &has_)) == SQLITE_OK &&
+            (rc = prep("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                       &set_)) == SQLITE_OK &&
+            (rc = prep("DELETE FROM prefs WHERE key = ?1", &del_)) == SQLITE_OK &&
+            (rc = prep("DELETE FROM prefs", &clear_)) == SQLITE_OK)
+            return Fault::None;
+    }
+    int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Fault::Damaged;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        error = "store in use by another process: " + Quoted(path_) + " stayed locked for " +
+                std::to_string(kBusyTimeoutMs) + " ms; nothing was changed";
+        return Fault::Busy;
+    }
+    error = "store " + Quoted(path_) + " cannot be opened: " + sqlite3_errmsg(db_) +
+            "; nothing was changed";
+    return Fault::Other;
 }
 
 void Store::Close() {
@@ -63,53 +200,52 @@ void Store::Close() {
     db_ = nullptr;
 }
 
-// The file is a store we can use: a database that passes its quick check and holds
-// (or can hold) our table.
-bool Store::Usable() {
-    if (!db_) return false;
-    sqlite3_stmt* check = nullptr;
-    bool ok =
-        sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-        sqlite3_step(check) == SQLITE_ROW &&
-        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    sqlite3_finalize(check);
-    if (!ok) return false;
-    const char* schema =
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    return Prepare();
-}
-
-bool Store::Prepare() {
-    auto prep = [this](const char* sql, sqlite3_stmt** out) {
-        return sqlite3_prepare_v2(db_, sql, -1, out, nullptr) == SQLITE_OK;
-    };
-    return prep("SELECT value FROM prefs WHERE key = ?1", &get_) &&
-           prep("SELECT 1 FROM prefs WHERE key = ?1", &has_) &&
-           prep("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                &set_) &&
-           prep("DELETE FROM prefs WHERE key = ?1", &del_) && prep("DELETE FROM prefs", &clear_);
-}
-
-void Store::MoveAside() {
+bool Store::MoveAside(std::string& error) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
-    std::string target = path_ + ".corrupt-" + std::to_string(stamp);
+    std::string base = path_ + ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
-    fs::rename(path_, target, ec);
-    if (ec) {
-        Log::Error("store \"" + path_ + "\" is not a usable database and could not be moved to \"" +
-                   target + "\": " + ec.message());
+    for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
+        std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+        bool sidecarTaken = false;
+        for (const char* suffix : kSidecars)
+            sidecarTaken = sidecarTaken || fs::exists(target + suffix);
+        if (sidecarTaken) continue;
+        if (!RenameNoReplace(path_, target, ec)) {
+            if (ec == std::errc::file_exists) continue;
+            error = "store " + Quoted(path_) +
+                    " is not a usable database and could not be moved to " + Quoted(target) + ": " +
+                    ec.message();
+            return false;
+        }
+        // The journal belongs to the broken file.
+        for (const char* suffix : kSidecars)
+            if (fs::exists(path_ + suffix)) RenameNoReplace(path_ + suffix, target + suffix, ec);
+        movedAside_ = target;
+        Log::Error("store " + Quoted(path_) + " is not a usable database; moved it to " +
+                   Quoted(target) + " and started a fresh store");
+        return true;
+    }
+    error = "store " + Quoted(path_) + " is not a usable database, and " +
+            std::to_string(kMaxBackupsPerSecond) + " backups of it this second already exist";
+    return false;
+}
+
+void Store::Report(std::string_view what, std::string_view key) const {
+    if (!db_) {
+        Log::Error("store: " + std::string(what) +
+                   (key.empty() ? "" : " \"" + std::string(key) + "\"") + " dropped: " + error_);
         return;
     }
-    // The journal belongs to the broken file.
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, target + suffix, ec);
-    movedAside_ = target;
-    Log::Error("store \"" + path_ + "\" is not a usable database; moved it to \"" + target +
-               "\" and started a fresh store");
+    int primary = sqlite3_errcode(db_) & 0xff;
+    std::string subject =
+        key.empty() ? std::string(what) : std::string(what) + " \"" + std::string(key) + "\"";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        Log::Error("store in use by another process: " + subject + " failed after waiting " +
+                   std::to_string(kBusyTimeoutMs) + " ms");
+    else
+        Log::Error("store: " + subject + " failed: " + sqlite3_errmsg(db_));
 }
 
 namespace {
@@ -129,39 +265,40 @@ int Store::GetInt(std::string_view key, int defaultValue) const {
     if (!get_) return defaultValue;
     Reset r{get_};
     BindKey(get_, key);
-    if (sqlite3_step(get_) != SQLITE_ROW) return defaultValue;
-    return int(sqlite3_column_int64(get_, 0));
+    int rc = sqlite3_step(get_);
+    if (rc == SQLITE_ROW) return int(sqlite3_column_int64(get_, 0));
+    if (rc != SQLITE_DONE) Report("reading", key);
+    return defaultValue;
 }
 
 bool Store::HasKey(std::string_view key) const {
     if (!has_) return false;
     Reset r{has_};
     BindKey(has_, key);
-    return sqlite3_step(has_) == SQLITE_ROW;
+    int rc = sqlite3_step(has_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Report("reading", key);
+    return rc == SQLITE_ROW;
 }
 
 void Store::SetInt(std::string_view key, int value) {
-    if (!set_) return;
+    if (!set_) return Report("writing", key);
     Reset r{set_};
     BindKey(set_, key);
     sqlite3_bind_int64(set_, 2, value);
-    if (sqlite3_step(set_) != SQLITE_DONE)
-        Log::Error("store: writing \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db_));
+    if (sqlite3_step(set_) != SQLITE_DONE) Report("writing", key);
 }
 
 void Store::DeleteKey(std::string_view key) {
-    if (!del_) return;
+    if (!del_) return Report("deleting", key);
     Reset r{del_};
     BindKey(del_, key);
-    if (sqlite3_step(del_) != SQLITE_DONE)
-        Log::Error("store: deleting \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db_));
+    if (sqlite3_step(del_) != SQLITE_DONE) Report("deleting", key);
 }
 
 void Store::DeleteAll() {
-    if (!clear_) return;
+    if (!clear_) return Report("deleting all keys", "");
     Reset r{clear_};
-    if (sqlite3_step(clear_) != SQLITE_DONE)
-        Log::Error(std::string("store: deleting all keys failed: ") + sqlite3_errmsg(db_));
+    if (sqlite3_step(clear_) != SQLITE_DONE) Report("deleting all keys", "");
 }
 
 } // namespace sneak

@@ -15,15 +15,15 @@ public:
     static void Reflect(TypeBuilder<PromptsStandIn>&) {}
 };
 
+// The faults of the check, which a load reports the same as `check` does.
 DataErrors CheckText(const std::string& objects) {
     if (!Registry::Get().Find("watchVideoManager"))
         Registry::Get().Register<PromptsStandIn>("watchVideoManager");
     TestEngine engine;
     DataErrors load = engine.LoadText("{ \"objects\": [" + objects + "] }");
-    EXPECT_TRUE(load.empty());
-    DataErrors errors;
-    game::CheckHubFirst(engine->GetWorld().ActiveScene(), errors);
-    return errors;
+    EXPECT_EQ(load.empty(), !engine->GetWorld().ActiveScene().roots.empty())
+        << "a scene loads exactly when it has no faults";
+    return load;
 }
 
 const char* kHub = R"({ "name": "GameManager1", "components": [ { "type": "GameManager1" } ] })";

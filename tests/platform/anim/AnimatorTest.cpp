@@ -42,12 +42,6 @@ public:
 };
 
 // True when an error line ends with `text` (the line starts with the scene file's name).
-bool ErrorEndsWith(std::string_view text) {
-    for (const LogEntry& e : Log::Captured())
-        if (e.level == LogLevel::Error && e.text.ends_with(text)) return true;
-    return false;
-}
-
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -261,27 +255,18 @@ TEST_F(AnimatorTest, DataErrorsNameTheirPlace) {
     }
 }
 
-TEST_F(AnimatorTest, CurveTargetsAndEventsThatNameNothingAreReportedWithTheirPlace) {
-    ASSERT_TRUE(engine
-                    .LoadText(R"({ "objects": [ { "name": "Box",
+// The scene check's faults fail the load too, with the same places and reasons.
+TEST_F(AnimatorTest, CurveTargetsAndEventsThatNameNothingFailTheLoadWithTheirPlace) {
+    DataErrors errors = engine.LoadText(R"({ "objects": [ { "name": "Box",
         "animator": { "controller": { "states": [ { "name": "A", "clip": {
             "curves": [ { "target": "Lid", "property": "position", "keys": [[0, 0,0,0], [1, 0,1,0]] } ],
-            "events": [ { "time": 0.1, "call": "Creak" } ] } } ] } } } ] })")
-                    .empty());
-    EXPECT_TRUE(ErrorEndsWith(".scene.json: /objects/0/animator/controller/states/0/clip/curves/0: "
-                              "curve target \"Lid\" is not an "
-                              "object below \"Box\""));
-    EXPECT_TRUE(
-        ErrorEndsWith(".scene.json: /objects/0/animator/controller/states/0/clip/events/0: no "
-                      "component of \"Box\" has an operation \"Creak\""));
-    // The scene check finds the same faults.
-    DataErrors errors;
-    Animator::CheckScene(engine->GetWorld().ActiveScene(), errors);
+            "events": [ { "time": 0.1, "call": "Creak" } ] } } ] } } } ] })");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].path, "/objects/0/animator/controller/states/0/clip/curves/0");
-    // The animator runs what it can.
-    engine.Frames(5);
-    EXPECT_TRUE(AnimatorOf("Box").IsInState("A"));
+    EXPECT_EQ(errors[0].reason, "curve target \"Lid\" is not an object below \"Box\"");
+    EXPECT_EQ(errors[1].path, "/objects/0/animator/controller/states/0/clip/events/0");
+    EXPECT_EQ(errors[1].reason, "no component of \"Box\" has an operation \"Creak\"");
+    EXPECT_EQ(engine->GetWorld().ActiveScene().roots.size(), 0u) << "the scene never went live";
 }
 
 } // namespace

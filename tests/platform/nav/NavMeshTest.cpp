@@ -81,6 +81,29 @@ TEST_F(NavMeshTest, PathStatusCompletePartialInvalid) {
     EXPECT_EQ(path.corners.data(), storage);
 }
 
+// Bakes of one input share Recast's work; another input in between never gets its mesh.
+TEST(NavBakeTest, EachInputGetsItsOwnMeshWhenBakesAlternate) {
+    auto floor = [](float size) {
+        NavBakeInput in;
+        float h = size / 2;
+        in.Add({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}, {0, 2, 1, 0, 3, 2}, true);
+        return in;
+    };
+    NavBakeInput small = floor(4), large = floor(40);
+    std::string error;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto a = NavMesh::Bake(small, error);
+        auto b = NavMesh::Bake(large, error);
+        auto c = NavMesh::Bake(small, error);
+        ASSERT_TRUE(a && b && c) << error;
+        EXPECT_TRUE(a->IsOnMesh({1, 0, 1}));
+        EXPECT_FALSE(a->IsOnMesh({15, 0, 15}));
+        EXPECT_TRUE(b->IsOnMesh({15, 0, 15}));
+        EXPECT_TRUE(c->IsOnMesh({1, 0, 1}));
+        EXPECT_FALSE(c->IsOnMesh({15, 0, 15}));
+    }
+}
+
 TEST_F(NavMeshTest, SceneWithoutMarksHasNoMeshAndNoFault) {
     Log::ClearCaptured();
     ASSERT_TRUE(engine.LoadText(R"({ "objects": [ { "name": "A" } ] })").empty());
@@ -144,12 +167,14 @@ TEST_F(NavCheckTest, CheckReportsAMeshThatDoesNotBuild) {
     EXPECT_NE(bare[1].reason.find("has no mesh or collider to bake"), std::string::npos);
 }
 
-TEST_F(NavCheckTest, LoadingABrokenSceneLogsAndLeavesNoMesh) {
-    Log::ClearCaptured();
+// A load rejects what the check rejects, with the same reason.
+TEST_F(NavCheckTest, LoadingABrokenSceneFailsWithTheCheckReason) {
     DataErrors errors;
-    ASSERT_TRUE(checker->Scenes().LoadNow("Broken", errors));
+    EXPECT_FALSE(checker->Scenes().LoadNow("Broken", errors));
     EXPECT_EQ(checker->Navigation().Mesh(), nullptr);
-    EXPECT_TRUE(LoggedErrorContaining("the navigation mesh does not build"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Message(), checker->Scenes().Check(0)[0].Message());
+    EXPECT_TRUE(checker->GetWorld().ActiveScene().roots.empty());
 }
 
 } // namespace

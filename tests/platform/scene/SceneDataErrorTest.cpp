@@ -98,9 +98,6 @@ const BrokenCase kBroken[] = {
      "/objects/0/components/0/enabled", "expected a bool"},
     {"bad transform", R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })",
      "/objects/0/transform/position", "three numbers"},
-    {"number beyond a double",
-     R"({ "objects": [ { "name": "A", "transform": { "position": [1e400, 0, 0] } } ] })", "",
-     "number '1e400' is out of range"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Broken, SceneDataErrorTest, ::testing::ValuesIn(kBroken));

@@ -1,0 +1,54 @@
+#include "game/ads/InterstitialAdExample.hpp"
+
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+
+namespace sneak::game {
+
+void InterstitialAdExample::OnCreate() {
+    instance = this;
+    _adUnitId = AdUnitId;
+}
+
+void InterstitialAdExample::LoadAd() {
+    Log::Info("Loading Ad: " + _adUnitId);
+    Ref<InterstitialAdExample> self = this;
+    ads::LoadListener listener;
+    listener.onLoaded = [self](const std::string& unit) {
+        if (InterstitialAdExample* s = self.Get()) s->OnAdLoaded(unit);
+    };
+    listener.onFailed = [self](const std::string& unit, ads::LoadError e, const std::string& m) {
+        if (InterstitialAdExample* s = self.Get())
+            s->OnAdFailedToLoad(unit, std::string(ads::Name(e)), m);
+    };
+    Engine::Get().Ads().Fallback().Load(_adUnitId, std::move(listener));
+}
+
+void InterstitialAdExample::ShowAd() {
+    Log::Info("Showing Ad: " + _adUnitId);
+    Ref<InterstitialAdExample> self = this;
+    ads::ShowListener listener;
+    listener.onFailure = [self](const std::string& unit, ads::ShowError e, const std::string& m) {
+        if (InterstitialAdExample* s = self.Get())
+            s->OnShowFailure(unit, std::string(ads::Name(e)), m);
+    };
+    Engine::Get().Ads().Fallback().Show(_adUnitId, std::move(listener));
+    isLoaded = false;
+    LoadAd();
+}
+
+void InterstitialAdExample::OnAdLoaded(const std::string&) {
+    isLoaded = true;
+}
+
+void InterstitialAdExample::OnAdFailedToLoad(const std::string& unit, const std::string& error,
+                                             const std::string& message) {
+    Log::Info("Error loading Ad Unit: " + unit + " - " + error + " - " + message);
+}
+
+void InterstitialAdExample::OnShowFailure(const std::string& unit, const std::string& error,
+                                          const std::string& message) {
+    Log::Info("Error showing Ad Unit " + unit + ": " + error + " - " + message);
+}
+
+} // namespace sneak::game

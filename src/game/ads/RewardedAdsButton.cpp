@@ -1,0 +1,67 @@
+#include "game/ads/RewardedAdsButton.hpp"
+
+#include "game/ads/MonetisationScript.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+
+namespace sneak::game {
+
+void RewardedAdsButton::OnCreate() {
+    instance = this;
+    _adUnitId = AdUnitId;
+}
+
+void RewardedAdsButton::LoadAd() {
+    Log::Info("Loading rewarded Ad: " + _adUnitId);
+    Ref<RewardedAdsButton> self = this;
+    ads::LoadListener listener;
+    listener.onLoaded = [self](const std::string& unit) {
+        if (RewardedAdsButton* s = self.Get()) s->OnAdLoaded(unit);
+    };
+    listener.onFailed = [self](const std::string& unit, ads::LoadError e, const std::string& m) {
+        if (RewardedAdsButton* s = self.Get())
+            s->OnAdFailedToLoad(unit, std::string(ads::Name(e)), m);
+    };
+    Engine::Get().Ads().Fallback().Load(_adUnitId, std::move(listener));
+}
+
+void RewardedAdsButton::ShowAd() {
+    Ref<RewardedAdsButton> self = this;
+    ads::ShowListener listener;
+    listener.onFailure = [self](const std::string& unit, ads::ShowError e, const std::string& m) {
+        if (RewardedAdsButton* s = self.Get()) s->OnShowFailure(unit, std::string(ads::Name(e)), m);
+    };
+    listener.onComplete = [self](const std::string& unit, ads::ShowState state) {
+        if (RewardedAdsButton* s = self.Get())
+            s->OnShowComplete(unit, state == ads::ShowState::Completed);
+    };
+    Engine::Get().Ads().Fallback().Show(_adUnitId, std::move(listener));
+    isloaded = false;
+}
+
+void RewardedAdsButton::OnAdLoaded(const std::string&) {
+    Log::Info("ad Loaded");
+    isloaded = true;
+}
+
+void RewardedAdsButton::OnShowComplete(const std::string& unit, bool completed) {
+    // A skipped or unknown view, or another unit's, grants nothing and loads nothing.
+    if (unit != _adUnitId || !completed) return;
+    if (MonetisationScript* service = MonetisationScript::instancee.Get())
+        service->GiveReward();
+    else
+        Log::Error("RewardedAdsButton: no live MonetisationScript to grant the reward");
+    LoadAd();
+}
+
+void RewardedAdsButton::OnAdFailedToLoad(const std::string& unit, const std::string& error,
+                                         const std::string& message) {
+    Log::Info("Error loading Ad Unit " + unit + ": " + error + " - " + message);
+}
+
+void RewardedAdsButton::OnShowFailure(const std::string& unit, const std::string& error,
+                                      const std::string& message) {
+    Log::Info("Error showing Ad Unit " + unit + ": " + error + " - " + message);
+}
+
+} // namespace sneak::game

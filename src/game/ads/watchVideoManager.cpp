@@ -1,0 +1,76 @@
+#include "game/ads/watchVideoManager.hpp"
+
+#include "game/ads/MonetisationScript.hpp"
+#include "game/core/Keys.hpp"
+#include "game/core/SceneNames.hpp"
+#include "game/sequences/UIManager1.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+
+namespace sneak::game {
+
+namespace {
+MonetisationScript* Service(const char* operation) {
+    MonetisationScript* s = MonetisationScript::instancee.Get();
+    if (!s)
+        Log::Error(std::string("watchVideoManager.") + operation + ": no live MonetisationScript");
+    return s;
+}
+} // namespace
+
+void watchVideoManager::OnCreate() {
+    watchVideoManager* live = Instance.Get();
+    if (live && live != this)
+        GetWorld().Destroy(&Object());
+    else
+        Instance = this;
+}
+
+void watchVideoManager::OnFirstFrame() {
+    Store& store = Engine::Get().GetStore();
+    Log::Info(std::to_string(store.GetInt(Keys::Pos)));
+    store.SetInt(Keys::Pos, 0);
+}
+
+void watchVideoManager::check0() {
+    if (MonetisationScript* s = Service("check0")) s->showRewarded();
+}
+
+void watchVideoManager::cancel() {
+    if (MonetisationScript* s = Service("cancel")) s->ShowInterstitial();
+}
+
+void watchVideoManager::OrvidVideoFailToLoad() {
+    SceneObject* notice = noAdAvialbel.Get();
+    if (!notice) {
+        Log::Error("watchVideoManager.OrvidVideoFailToLoad: noAdAvialbel is not set");
+        return;
+    }
+    notice->SetActive(true);
+    Invoke("failed", 1.0f);
+}
+
+void watchVideoManager::failed() {
+    SceneObject* notice = noAdAvialbel.Get();
+    SceneObject* panel = failedPanel.Get();
+    if (!notice || !panel) {
+        Log::Error("watchVideoManager.failed: noAdAvialbel or failedPanel is not set");
+        return;
+    }
+    notice->SetActive(false);
+    panel->SetActive(true);
+}
+
+void watchVideoManager::RetryAgainAfterWatchedVideo() {
+    UIManager1* screens = UIManager1::Instance();
+    if (!screens) {
+        Log::Error("watchVideoManager.RetryAgainAfterWatchedVideo: no UIManager1 to reload "
+                   "the scene; no retry");
+        return;
+    }
+    screens->LoadScene(std::string(Scenes::GamePlayCopy));
+    // Written before the new scene exists, so its activity starts at the reward position.
+    Engine::Get().GetStore().SetInt(Keys::Pos, 1);
+}
+
+} // namespace sneak::game

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/object/Component.hpp"
+#include "platform/object/SceneObject.hpp"
+#include "platform/reflect/Registry.hpp"
+
+namespace sneak::game {
+
+// The rewarded-video prompts of the scripted-sequence scene and the hand-over of the
+// reward position through "pos".
+class watchVideoManager : public Component {
+public:
+    static inline Ref<watchVideoManager> Instance;
+    Ref<SceneObject> noAdAvialbel;
+    Ref<SceneObject> failedPanel;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void check0();
+    void cancel();
+    void OrvidVideoFailToLoad();
+    void failed();
+    void RetryAgainAfterWatchedVideo();
+
+    static void Reflect(TypeBuilder<watchVideoManager>& t) {
+        t.Field("noAdAvialbel", &watchVideoManager::noAdAvialbel)
+            .Field("failedPanel", &watchVideoManager::failedPanel);
+        t.Op("check0", &watchVideoManager::check0)
+            .Op("cancel", &watchVideoManager::cancel)
+            .Op("OrvidVideoFailToLoad", &watchVideoManager::OrvidVideoFailToLoad)
+            .Op("failed", &watchVideoManager::failed)
+            .Op("RetryAgainAfterWatchedVideo", &watchVideoManager::RetryAgainAfterWatchedVideo);
+    }
+};
+
+// A marker on win and lose panels; it does nothing.
+class WinLoseAd : public Component {
+public:
+    bool WinPanel = false;
+    static void Reflect(TypeBuilder<WinLoseAd>& t) { t.Field("WinPanel", &WinLoseAd::WinPanel); }
+};
+
+} // namespace sneak::game

@@ -1,0 +1,67 @@
+#include "game/frontend/MainMenuManeger.hpp"
+
+#include "game/frontend/SharedContentHandler.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sneak::game {
+
+namespace {
+SharedContentHandler* Hub(const char* operation) {
+    SharedContentHandler* hub = SharedContentHandler::instance.Get();
+    if (!hub)
+        Log::Error(std::string("MainMenuManeger.") + operation + ": no live SharedContentHandler");
+    return hub;
+}
+} // namespace
+
+std::string MainMenuManeger::StorePageLink(const std::string& host, const std::string& identifier) {
+    const bool plainHost =
+        !host.empty() && host.size() <= 253 && host.front() != '.' && host.back() != '.' &&
+        std::all_of(host.begin(), host.end(),
+                    [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
+    if (!plainHost) return {};
+    // The identifier is letters, digits, '_' and '.' (the application checks it), so it
+    // needs no escaping in a query.
+    return "https://" + host + "/store/apps/details?id=" + identifier;
+}
+
+void MainMenuManeger::OnFirstFrame() {
+    MainMenuManeger* live = instance.Get();
+    if (live && live != this)
+        GetWorld().Destroy(&Object());
+    else
+        instance = this;
+}
+
+void MainMenuManeger::Play() {
+    if (SharedContentHandler* hub = Hub("Play")) hub->Go_To_LevelSelection_From_MainMenu();
+}
+
+void MainMenuManeger::RateUs() {
+    if (SharedContentHandler* hub = Hub("RateUs")) hub->PlayClick();
+    Application& app = Engine::Get().GetApplication();
+    const std::string link = StorePageLink(storeHost, app.Identifier());
+    if (link.empty()) {
+        Log::Error("MainMenuManeger.RateUs: storeHost \"" + storeHost + "\" is not a host name");
+        return;
+    }
+    app.OpenLink(link);
+}
+
+void MainMenuManeger::MoreGamesLink() {
+    SharedContentHandler* hub = Hub("MoreGamesLink");
+    if (!hub) return;
+    hub->PlayClick();
+    Engine::Get().GetApplication().OpenLink(hub->moreGamesLink);
+}
+
+void MainMenuManeger::Exit() {
+    if (SharedContentHandler* hub = Hub("Exit")) hub->PlayClick();
+    Engine::Get().GetApplication().Quit();
+}
+
+} // namespace sneak::game

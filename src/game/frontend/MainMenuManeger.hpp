@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/object/Component.hpp"
+#include "platform/reflect/Registry.hpp"
+
+#include <string>
+
+namespace sneak::game {
+
+// The main menu's own buttons: play, rate us, more games, exit.
+class MainMenuManeger : public Component {
+public:
+    static inline Ref<MainMenuManeger> instance;
+    // The app store's host, a setting of the deployment.
+    std::string storeHost;
+
+    void OnFirstFrame() override;
+    void Play();
+    void RateUs();
+    void MoreGamesLink();
+    void Exit();
+
+    // https://HOST/store/apps/details?id=IDENTIFIER, or empty when the host is not a
+    // plain host name.
+    static std::string StorePageLink(const std::string& host, const std::string& identifier);
+
+    static void Reflect(TypeBuilder<MainMenuManeger>& t) {
+        t.Field("storeHost", &MainMenuManeger::storeHost);
+        t.Op("Play", &MainMenuManeger::Play)
+            .Op("RateUs", &MainMenuManeger::RateUs)
+            .Op("MoreGamesLink", &MainMenuManeger::MoreGamesLink)
+            .Op("Exit", &MainMenuManeger::Exit);
+    }
+};
+
+} // namespace sneak::game

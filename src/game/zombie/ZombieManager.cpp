@@ -1,0 +1,190 @@
+#include "game/zombie/ZombieManager.hpp"
+
+#include "game/core/AsyncSceneLoad.hpp"
+#include "game/core/Keys.hpp"
+#include "game/core/SceneNames.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/time/Time.hpp"
+
+namespace sneak::game {
+
+namespace {
+void Show(const Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.Get()) o->SetActive(active);
+}
+bool IsShown(const Ref<SceneObject>& object) {
+    SceneObject* o = object.Get();
+    return o && o->ActiveSelf();
+}
+} // namespace
+
+void ZombieManager::OnCreate() {
+    Show(Env, true);
+    instance = this;
+    CurrentLevel = Engine::Get().GetStore().GetInt(Keys::CurrentLevel);
+
+    SceneObject* levels = Levels.Get();
+    SceneObject* spawns = PlayerSpawnPositions.Get();
+    SceneObject* player = Player.Get();
+    const auto index = size_t(CurrentLevel);
+    if (CurrentLevel < 0 || !levels || !spawns || !player || index >= levels->ChildCount() ||
+        index >= spawns->ChildCount()) {
+        Log::Error("ZombieManager: no level " + std::to_string(CurrentLevel) +
+                   " (its content under Levels and spawn point under PlayerSpawnPositions)");
+        return;
+    }
+    levels->Child(index)->SetActive(true);
+    SceneObject* spawn = spawns->Child(index);
+    player->SetPosition(spawn->Position());
+    player->SetRotation(spawn->Rotation());
+    player->SetActive(true);
+    if (Text* t = LevelObjectiveText.Get())
+        t->SetText(index < LevelObjectives.size() ? LevelObjectives[index] : std::string());
+    if (Text* t = LongObjectiveText.Get())
+        t->SetText(index < LongObjectiveArray.size() ? LongObjectiveArray[index] : std::string());
+
+    // The countdown runs from the set-up, on the level's own limit when it has one.
+    if (index < LevelTimings.size()) TotalTime = LevelTimings[index];
+    StartRoutine(Time_CO());
+}
+
+Routine ZombieManager::Time_CO() {
+    for (;;) {
+        if (Text* t = TimeText.Get()) t->SetText(std::to_string(TotalTime));
+        co_await Seconds(1);
+        if (!TimeRunning) continue;
+        --TotalTime;
+        if (TotalTime <= 0) {
+            TotalTime = 0;
+            if (Text* t = TimeText.Get()) t->SetText("0");
+            // Out of time: the lose screen once, and the countdown is over.
+            GameLose();
+            co_return;
+        }
+    }
+}
+
+void ZombieManager::levelcomplete() {
+    StartRoutine(levelcomplete_CO());
+}
+
+Routine ZombieManager::levelcomplete_CO() {
+    co_await Seconds(0.2f);
+    if (ZombieManager* live = instance.Get()) live->TimeRunning = false;
+    Show(Env, false);
+    Show(Player, false);
+    Time::SetTimeScale(0);
+    Show(YouWin, true);
+    Engine::Get().GetStore().SetInt(Keys::Level(CurrentLevel + 1), 1);
+}
+
+void ZombieManager::GameLose() {
+    StartRoutine(GameLose_CO());
+}
+
+Routine ZombieManager::GameLose_CO() {
+    if (gameLose) co_return;
+    Show(LoseCam, true);
+    Show(LoseSound, true);
+    if (ZombieManager* live = instance.Get()) live->TimeRunning = false;
+    Show(FPS_Controls, false);
+    Show(Pausebtn, false);
+    Show(TimeImage, false);
+    Show(timemY, false);
+    co_await Seconds(1.5f);
+    Show(Env, false);
+    Show(Player, false);
+    gameLose = true;
+    Show(YouLose, true);
+}
+
+void ZombieManager::PauseButton() {
+    if (IsShown(PauseMenu)) return;
+    Time::SetTimeScale(0);
+    Show(FPS_Controls, false);
+    Show(PauseMenu, true);
+    TimeRunning = false;
+}
+
+void ZombieManager::Resume() {
+    if (!IsShown(PauseMenu)) return;
+    TimeRunning = true;
+    Time::SetTimeScale(1);
+    Show(FPS_Controls, true);
+    Show(PauseMenu, false);
+}
+
+void ZombieManager::StartLoading(std::string levelName) {
+    Time::SetTimeScale(1);
+    StartRoutine(Loading(std::move(levelName)));
+}
+
+void ZombieManager::Restart() {
+    StartLoading(Engine::Get().Scenes().ActiveName());
+}
+
+void ZombieManager::Next() {
+    StartLoading(std::string(Scenes::LevelSelection));
+}
+
+void ZombieManager::Menu() {
+    if (!IsShown(ExitDialog)) Show(ExitDialog, true);
+}
+
+void ZombieManager::YesExitToMenu() {
+    StartLoading(std::string(Scenes::MainMenu));
+}
+
+void ZombieManager::NoToMenu() {
+    if (IsShown(ExitDialog)) Show(ExitDialog, false);
+}
+
+Routine ZombieManager::Loading(std::string levelName) {
+    AsyncLoadOptions options;
+    options.loadingPanel = loading;
+    options.preWait = 1.5f;
+    options.progressLabel = LoadingText;
+    return LoadSceneAsync(std::move(levelName), options);
+}
+
+void ZombieManager::Reflect(TypeBuilder<ZombieManager>& t) {
+    t.Field("Env", &ZombieManager::Env)
+        .Field("Player", &ZombieManager::Player)
+        .Field("PauseMenu", &ZombieManager::PauseMenu)
+        .Field("YouWin", &ZombieManager::YouWin)
+        .Field("YouLose", &ZombieManager::YouLose)
+        .Field("ExitDialog", &ZombieManager::ExitDialog)
+        .Field("FPS_Controls", &ZombieManager::FPS_Controls)
+        .Field("Pausebtn", &ZombieManager::Pausebtn)
+        .Field("TimeImage", &ZombieManager::TimeImage)
+        .Field("loading", &ZombieManager::loading)
+        .Field("LoadingText", &ZombieManager::LoadingText)
+        .Field("Levels", &ZombieManager::Levels)
+        .Field("CurrentLevel", &ZombieManager::CurrentLevel)
+        .Field("PlayerSpawnPositions", &ZombieManager::PlayerSpawnPositions)
+        .Field("LevelTimings", &ZombieManager::LevelTimings)
+        .Field("TotalTime", &ZombieManager::TotalTime)
+        .Field("TimeRunning", &ZombieManager::TimeRunning)
+        .Field("TimeText", &ZombieManager::TimeText)
+        .Field("LevelObjectives", &ZombieManager::LevelObjectives)
+        .Field("LevelObjectiveText", &ZombieManager::LevelObjectiveText)
+        .Field("LongObjectiveText", &ZombieManager::LongObjectiveText)
+        .Field("LongObjectiveArray", &ZombieManager::LongObjectiveArray)
+        .Field("LoseSound", &ZombieManager::LoseSound)
+        .Field("LoseCam", &ZombieManager::LoseCam)
+        .Field("timemY", &ZombieManager::timemY);
+    t.Op("levelcomplete", &ZombieManager::levelcomplete)
+        .Op("GameLose", &ZombieManager::GameLose)
+        .Op("PauseButton", &ZombieManager::PauseButton)
+        .Op("Resume", &ZombieManager::Resume)
+        .Op("Restart", &ZombieManager::Restart)
+        .Op("Next", &ZombieManager::Next)
+        .Op("Menu", &ZombieManager::Menu)
+        .Op("YesExitToMenu", &ZombieManager::YesExitToMenu)
+        .Op("NoToMenu", &ZombieManager::NoToMenu)
+        .Op("BtnSFX", &ZombieManager::BtnSFX)
+        .Op("StartTime", &ZombieManager::StartTime);
+}
+
+} // namespace sneak::game
