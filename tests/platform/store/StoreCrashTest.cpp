@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,13 @@ protected:
     fs::path dir;
     std::string path;
 };
+
+// An error line that holds `piece`.
+bool LoggedError(std::string_view piece) {
+    for (const LogEntry& e : Log::Captured())
+        if (e.level == LogLevel::Error && e.text.find(piece) != std::string::npos) return true;
+    return false;
+}
 
 // Reads whole ints from a pipe until it closes; returns how many arrived.
 int ReadReports(int fd, int& last) {
@@ -133,7 +141,7 @@ TEST_F(StoreCrashTest, EveryReportedWriteSurvivesSigkill) {
     }
     EXPECT_EQ(Integrity(), "ok");
     EXPECT_TRUE(AsideFiles().empty());
-    EXPECT_FALSE(Log::Contains(LogLevel::Error, "store"));
+    EXPECT_FALSE(LoggedError("store"));
 }
 
 TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
@@ -162,7 +170,7 @@ TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
                 if (write(fds[c][1], &n, sizeof n) != ssize_t(sizeof n)) _exit(3);
             }
             if (!store.MovedAside().empty()) fail("the store was moved aside", 5);
-            if (Log::Contains(LogLevel::Error, "store")) fail("the store logged an error", 6);
+            if (LoggedError("store")) fail("the store logged an error", 6);
             _exit(0);
         }
         close(fds[c][1]);
@@ -213,8 +221,7 @@ pid_t HoldInChild(const std::string& path, const char* sql, int holdMs) {
 
 // Another process writing (or holding the write lock) while this one opens and writes:
 // the store waits or says the store is in use, and never takes the file for corrupt.
-// Off until the store waits on a busy file: today it moves the busy file aside.
-TEST_F(StoreCrashTest, DISABLED_BusyStoreIsWaitedForOrReportedNeverMovedAside) {
+TEST_F(StoreCrashTest, BusyStoreIsWaitedForOrReportedNeverMovedAside) {
     {
         Store seed(path);
         seed.SetInt("TotalUnlockedLevels", 4);
@@ -226,8 +233,12 @@ TEST_F(StoreCrashTest, DISABLED_BusyStoreIsWaitedForOrReportedNeverMovedAside) {
         EXPECT_EQ(store.MovedAside(), "") << "a busy store was taken for a broken one";
         store.SetInt("PlayerCash", 7);
         bool waited = store.GetInt("TotalUnlockedLevels") == 4 && store.GetInt("PlayerCash") == 7;
-        bool reported = Log::Contains(LogLevel::Error, "store in use by another process");
-        EXPECT_TRUE(waited || reported) << "neither waited for the store nor said it is in use";
+        const std::string inUse = "store in use by another process";
+        bool reported = store.Error().find(inUse) != std::string::npos || LoggedError(inUse);
+        EXPECT_TRUE(waited || reported)
+            << "neither waited for the store nor said it is in use; the store said \""
+            << store.Error() << "\", the log " << Log::Captured().size() << " lines"
+            << (Log::Captured().empty() ? "" : ", last: " + Log::Captured().back().text);
     }
     int status = 0;
     waitpid(holder, &status, 0);
@@ -239,8 +250,7 @@ TEST_F(StoreCrashTest, DISABLED_BusyStoreIsWaitedForOrReportedNeverMovedAside) {
 }
 
 // Writes are committed through a write-ahead log: the file says so to any reader.
-// Off until the store opens its file in write-ahead-log mode.
-TEST_F(StoreCrashTest, DISABLED_StoreUsesWriteAheadLog) {
+TEST_F(StoreCrashTest, StoreUsesWriteAheadLog) {
     Store store(path);
     store.SetInt("Progress", 1);
     sqlite3* db = nullptr;
