@@ -1,5 +1,6 @@
 // The sneakhouse command: play the game, run scenario scripts, check the scene data.
 
+#include "Bot.hpp"
 #include "game/GameTypes.hpp"
 #include "game/core/SceneNames.hpp"
 #include "platform/app/Engine.hpp"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace sneak;
@@ -68,10 +70,21 @@ int RunScenario(const GlobalOptions& g, const std::string& file) {
     return 0;
 }
 
-int RunCheck(const GlobalOptions& g) {
+int RunCheck(const GlobalOptions& g, const std::vector<std::string>& files) {
     auto engine = MakeEngine(g, std::string(Store::kMemory));
     if (!engine) return 1;
     SceneManager& scenes = engine->Scenes();
+    if (!files.empty()) { // scene files outside the list, such as test fixtures
+        size_t bad = 0;
+        for (const std::string& file : files) {
+            DataErrors errors = scenes.CheckFile(file);
+            for (const DataError& e : errors)
+                std::fprintf(stderr, "%s\n", e.Message().c_str());
+            bad += !errors.empty();
+            std::printf("%s %s\n", file.c_str(), errors.empty() ? "ok" : "has errors");
+        }
+        return bad ? 1 : 0;
+    }
     size_t bad = 0;
     for (size_t i = 0; i < scenes.List().Size(); ++i) {
         DataErrors errors = scenes.Check(i);
@@ -181,6 +194,16 @@ int main(int argc, char** argv) {
                                "Print every scenario command and its usage");
     run->add_option("FILE", scenario, "The .scn script")->excludes(list);
     auto* check = app.add_subcommand("check", "Validate every scene of the scene list");
+    std::vector<std::string> checkFiles;
+    check->add_option("FILES", checkFiles, "Scene files to check instead")
+        ->check(CLI::ExistingFile);
+    int botLevel = 0;
+    uint32_t botSeed = 1;
+    auto* bot = app.add_subcommand("bot", "Play a prank level headless as a player would");
+    bot->add_option("--level", botLevel, "Prank level, from 0")
+        ->required()
+        ->check(CLI::Range(0, 99));
+    bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
 
     try {
         app.parse(argc, argv);
@@ -211,7 +234,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario);
-    if (*check) return RunCheck(g);
+    if (*check) return RunCheck(g, checkFiles);
+    if (*bot) {
+        auto engine = MakeEngine(g, std::string(Store::kMemory));
+        return engine ? bot::PlayLevel(*engine, botLevel, botSeed) : 1;
+    }
     if (*play) return RunPlay(g);
     return 2;
 }

@@ -96,7 +96,7 @@ void RoutineResume(benchmark::State& state) {
     SceneObject* o = world.CreateObject("w");
     auto* waiter = o->AddComponent<Waiter>();
     for (int i = 0; i < kObjects; ++i)
-        scheduler.Start(waiter->Loop(), waiter);
+        scheduler.Start(waiter->Loop(), {waiter, waiter->GetHandle()});
     for (auto _ : state) {
         clock.BeginFrame(Clock::kHeadlessDt);
         scheduler.Tick();

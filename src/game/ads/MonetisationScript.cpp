@@ -3,6 +3,7 @@
 #include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/RewardedAdsButton.hpp"
 #include "game/ads/watchVideoManager.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/app/Engine.hpp"
@@ -36,11 +37,7 @@ void MonetisationScript::OnFirstFrame() {
 
 void MonetisationScript::Singleton() {
     GetWorld().MarkSurvive(&Object());
-    MonetisationScript* live = instancee.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instancee = this;
+    ClaimSingleton(instancee, this);
 }
 
 void MonetisationScript::LoadInterstitialVanto() {
@@ -107,7 +104,7 @@ void MonetisationScript::HandleUserEarnedReward() {
 
 void MonetisationScript::RewardedVideoSuccess() {
     Time::SetTimeScale(1);
-    if (AudioListener::IsPaused()) AudioListener::SetPaused(false);
+    if (AudioSystem* audio = Service<AudioSystem>()) audio->SetListenerPaused(false);
 }
 
 void MonetisationScript::GiveReward() {

@@ -1,6 +1,7 @@
 #include "game/ads/watchVideoManager.hpp"
 
 #include "game/ads/MonetisationScript.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/sequences/UIManager1.hpp"
@@ -10,7 +11,7 @@
 namespace sneak::game {
 
 namespace {
-MonetisationScript* Service(const char* operation) {
+MonetisationScript* AdService(const char* operation) {
     MonetisationScript* s = MonetisationScript::instancee.Get();
     if (!s)
         Log::Error(std::string("watchVideoManager.") + operation + ": no live MonetisationScript");
@@ -19,11 +20,7 @@ MonetisationScript* Service(const char* operation) {
 } // namespace
 
 void watchVideoManager::OnCreate() {
-    watchVideoManager* live = Instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        Instance = this;
+    ClaimSingleton(Instance, this);
 }
 
 void watchVideoManager::OnFirstFrame() {
@@ -33,11 +30,11 @@ void watchVideoManager::OnFirstFrame() {
 }
 
 void watchVideoManager::check0() {
-    if (MonetisationScript* s = Service("check0")) s->showRewarded();
+    if (MonetisationScript* s = AdService("check0")) s->showRewarded();
 }
 
 void watchVideoManager::cancel() {
-    if (MonetisationScript* s = Service("cancel")) s->ShowInterstitial();
+    if (MonetisationScript* s = AdService("cancel")) s->ShowInterstitial();
 }
 
 void watchVideoManager::OrvidVideoFailToLoad() {

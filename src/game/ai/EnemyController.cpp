@@ -1,6 +1,7 @@
 #include "game/ai/EnemyController.hpp"
 
 #include "game/ai/HouseOwnerReflect.hpp"
+#include "game/core/ComponentHelpers.hpp"
 
 #include "game/gameplay/GameManager.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
@@ -15,11 +16,7 @@ constexpr float kWatchVideoDelay = 6.0f;
 }
 
 void EnemyController::OnFirstFrame() {
-    if (instance && instance.Get() != this) {
-        GetWorld().Destroy(&Object());
-    } else {
-        instance = this;
-    }
+    ClaimSingleton(instance, this);
     Initialize();
 }
 

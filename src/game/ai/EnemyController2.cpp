@@ -1,6 +1,7 @@
 #include "game/ai/EnemyController2.hpp"
 
 #include "game/ai/HouseOwnerReflect.hpp"
+#include "game/core/ComponentHelpers.hpp"
 
 #include "game/core/Keys.hpp"
 #include "game/sequences/GameManager1.hpp"
@@ -22,11 +23,7 @@ SceneObject* HubPlayer() {
 } // namespace
 
 void EnemyController2::OnFirstFrame() {
-    if (instance && instance.Get() != this) {
-        GetWorld().Destroy(&Object());
-    } else {
-        instance = this;
-    }
+    ClaimSingleton(instance, this);
     Initialize();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/ai/HouseOwner.hpp"
-#include "platform/reflect/CallbackList.hpp"
+#include "platform/object/CallbackList.hpp"
 
 #include <vector>
 

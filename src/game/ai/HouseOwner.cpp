@@ -204,7 +204,9 @@ void HouseOwner::RayCast(SceneObject* startPos) {
     }
     ++sightRays_;
     RaycastHit hit;
-    if (!Physics::Raycast(startPos->Position(), startPos->Forward(), rayCastDistance,
+    PhysicsWorld* physics = Service<PhysicsWorld>();
+    if (!physics ||
+        !physics->Raycast(startPos->Position(), startPos->Forward(), rayCastDistance,
                           detectionLayer, hit) ||
         !hit.collider)
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/anim/DataRecord.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/physics/LayerMask.hpp"
+#include "platform/reflect/DataRecord.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/time/Routine.hpp"
 

@@ -1,6 +1,7 @@
 #include "game/frontend/LevelSelection.hpp"
 
 #include "game/ads/InterstitialAdExample.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
 #include "platform/app/Engine.hpp"
@@ -20,11 +21,7 @@ void ShowFallbackInterstitial(const char* caller) {
 }
 
 void LevelSelection::OnFirstFrame() {
-    LevelSelection* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
     Initialization();
 }
 

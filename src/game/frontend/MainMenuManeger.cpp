@@ -1,5 +1,6 @@
 #include "game/frontend/MainMenuManeger.hpp"
 
+#include "game/core/ComponentHelpers.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
@@ -30,11 +31,7 @@ std::string MainMenuManeger::StorePageLink(const std::string& host, const std::s
 }
 
 void MainMenuManeger::OnFirstFrame() {
-    MainMenuManeger* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
 }
 
 void MainMenuManeger::Play() {

@@ -1,6 +1,7 @@
 #include "game/frontend/SharedContentHandler.hpp"
 
 #include "game/core/AsyncSceneLoad.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "platform/app/Engine.hpp"
@@ -23,11 +24,7 @@ void SharedContentHandler::OnCreate() {
 }
 
 void SharedContentHandler::OnFirstFrame() {
-    SharedContentHandler* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
     Time::SetTimeScale(1);
     if (Text* label = playerCash.Get())
         label->SetText(std::to_string(Engine::Get().GetStore().GetInt(Keys::PlayerCash)));

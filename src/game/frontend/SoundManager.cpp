@@ -27,7 +27,7 @@ void SoundManager::SwitchSound() {
         return;
     }
     const float value = slider->Value();
-    AudioListener::SetVolume(value);
+    if (AudioSystem* audio = Service<AudioSystem>()) audio->SetListenerVolume(value);
     Engine::Get().GetStore().SetInt(Keys::SoundOn, int(std::trunc(value)));
     if (SceneObject* button = m_soundButton.Get())
         if (SoundButton* widget = button->GetComponent<SoundButton>()) widget->ToggleSprite();

@@ -2,12 +2,12 @@
 
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/SceneNames.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/app/Application.hpp"
 
 namespace sneak::game {
 
 void SplashManager::OnFirstFrame() {
-    Engine::Get().GetApplication().SetTargetFrameRate(300);
+    if (Application* app = Service<Application>()) app->SetTargetFrameRate(300);
     StartRoutine(NextScene());
 }
 

@@ -1,5 +1,6 @@
 #include "game/gameplay/CutSceneTask.hpp"
 
+#include "game/core/ComponentHelpers.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -19,10 +20,6 @@ GameManager* LevelController(const char* operation) {
 // on it, and a disabled source plays none of them.
 void MusicOff(GameManager& gm) {
     if (AudioSource* music = gm.gamePlay_AudioSource.Get()) music->SetEnabled(false);
-}
-
-void PlayIfSet(const Ref<AudioSource>& source) {
-    if (AudioSource* s = source.Get()) s->Play();
 }
 
 } // namespace

@@ -3,14 +3,16 @@
 #include "game/ads/MonetisationScript.hpp"
 #include "game/ai/DoorController.hpp"
 #include "game/ai/EnemyController.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/UIManager.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/World.hpp"
 #include "platform/physics/RigidBody.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 #include <algorithm>
@@ -29,10 +31,6 @@ UIManager* Screens(const char* operation) {
     UIManager* ui = UIManager::instance.Get();
     if (!ui) Log::Error(std::string("GameManager.") + operation + ": no live UIManager");
     return ui;
-}
-
-void SetActiveIfSet(const Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) o->SetActive(active);
 }
 
 void SetTextIfSet(const Ref<Text>& label, std::string text) {
@@ -102,18 +100,15 @@ void GameManager::OnFrame() {
 // --- level controller -------------------------------------------------------------------
 
 void GameManager::Singleton() {
-    GameManager* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
 }
 
 void GameManager::Initialized() {
     Time::SetTimeScale(0);
 
+    const Store* store = isTemp ? nullptr : Service<Store>();
     const int wanted =
-        isTemp ? tempLevelNumber : Engine::Get().GetStore().GetInt(Keys::SelectedLevelNumber, 0);
+        isTemp ? tempLevelNumber : (store ? store->GetInt(Keys::SelectedLevelNumber, 0) : 0);
     int level = wanted;
     if (wanted < 0 || size_t(wanted) >= levelsHandler.size()) {
         Log::Error("GameManager: level number " + std::to_string(wanted) + " is out of range (" +

@@ -1,6 +1,7 @@
 // The level controller's carrying, task and door handlers.
 #include "game/ai/DoorController.hpp"
 #include "game/ai/EnemyController.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
@@ -44,14 +45,6 @@ const CarriedKind* FindCarried(Kind kind) {
     for (const CarriedKind& c : kCarried)
         if (c.kind == kind) return &c;
     return nullptr;
-}
-
-void SetActiveIfSet(const Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) o->SetActive(active);
-}
-
-void PlayIfSet(const Ref<AudioSource>& source) {
-    if (AudioSource* s = source.Get()) s->Play();
 }
 
 UIManager* Screens(const char* operation) {

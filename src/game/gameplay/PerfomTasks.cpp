@@ -1,6 +1,7 @@
 #include "game/gameplay/PerfomTasks.hpp"
 
 #include "game/ai/DoorController.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/gameplay/AddComponents.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
@@ -42,11 +43,7 @@ SceneObject* ChildOf(const Ref<SceneObject>& parent, size_t index, const char* w
 } // namespace
 
 void PerfomTasks::OnFirstFrame() {
-    if (PerfomTasks* other = instance.Get(); other && other != this) {
-        GetWorld().Destroy(&Object());
-        return;
-    }
-    instance = this;
+    ClaimSingleton(instance, this);
 }
 
 void PerfomTasks::MainDoorLockEnable_Disable(bool value) {

@@ -5,6 +5,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/physics/BodyController.hpp"
 #include "platform/physics/Collider.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/RigidBody.hpp"
 
 #include <string>
@@ -97,7 +98,9 @@ void PlayerHandler::RayCast() {
         return;
     }
     hit = RaycastHit{};
-    if (!Physics::Raycast(camera->Position(), camera->Forward(), rayCastDistance,
+    PhysicsWorld* physics = Service<PhysicsWorld>();
+    if (!physics ||
+        !physics->Raycast(camera->Position(), camera->Forward(), rayCastDistance,
                           detectionLayerMask, hit) ||
         !hit.object) {
         ForgetPointedObject();

@@ -2,13 +2,15 @@
 
 #include "game/ads/MonetisationScript.hpp"
 #include "game/core/AsyncSceneLoad.hpp"
+#include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/anim/Animator.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/World.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
@@ -16,10 +18,6 @@ namespace sneak::game {
 namespace {
 
 constexpr int kLastLevel = kPrankLevelCount - 1;
-
-void SetActiveIfSet(const Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) o->SetActive(active);
-}
 
 void RequestInterstitial(const char* operation) {
     if (MonetisationScript* ads = MonetisationScript::instancee.Get())
@@ -47,15 +45,13 @@ void EndMusic(Ref<AudioSource> GameManager::*jingle, const char* operation) {
 } // namespace
 
 void UIManager::OnFirstFrame() {
-    UIManager* live = instance.Get();
-    if (live && live != this)
-        GetWorld().Destroy(&Object());
-    else
-        instance = this;
+    ClaimSingleton(instance, this);
 }
 
 void UIManager::LevelComplete() {
-    Store& store = Engine::Get().GetStore();
+    Store* stored = Service<Store>();
+    if (!stored) return;
+    Store& store = *stored;
     const int selected = store.GetInt(Keys::SelectedLevelNumber);
     const int unlocked = store.GetInt(Keys::TotalUnlockedLevels);
     // Only winning the last unlocked level opens the next one.
@@ -102,7 +98,9 @@ void UIManager::Restart() {
 }
 
 void UIManager::Next() {
-    Store& store = Engine::Get().GetStore();
+    Store* stored = Service<Store>();
+    if (!stored) return;
+    Store& store = *stored;
     store.SetInt(Keys::SelectedLevelNumber, store.GetInt(Keys::SelectedLevelNumber) + 1);
     SetActiveIfSet(loading, true);
     RequestInterstitial("Next");

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "game/sequences/UpdateOptimizer.hpp"
+#include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
-#include "platform/reflect/CallbackList.hpp"
 #include "platform/reflect/Registry.hpp"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "platform/camera/BlendDefinition.hpp"
 #include "platform/camera/VirtualCamera.hpp"
+#include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
-#include "platform/reflect/CallbackList.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/time/Routine.hpp"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/anim/DataRecord.hpp"
 #include "platform/camera/BlendDefinition.hpp"
 #include "platform/camera/VirtualCamera.hpp"
-#include "platform/reflect/CallbackList.hpp"
+#include "platform/object/CallbackList.hpp"
+#include "platform/reflect/DataRecord.hpp"
 #include "platform/reflect/FieldTraits.hpp"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
-#include "platform/reflect/CallbackList.hpp"
 #include "platform/reflect/Registry.hpp"
 
 #include <string>

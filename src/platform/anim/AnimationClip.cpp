@@ -1,6 +1,6 @@
 #include "platform/anim/AnimationClip.hpp"
 
-#include "platform/anim/DataRecord.hpp"
+#include "platform/reflect/DataRecord.hpp"
 #include "platform/reflect/Registry.hpp"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "platform/anim/AnimatorSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/CallbackList.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/object/World.hpp"
-#include "platform/reflect/CallbackList.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -217,7 +217,7 @@ float Animator::NormalizedTime() const {
 void Animator::OnCreate() {
     EnsureParameters();
     Bind();
-    AnimatorSystem::Get().Add(this);
+    if (AnimatorSystem* animators = Service<AnimatorSystem>()) animators->Add(this);
 }
 
 void Animator::Bind() {

@@ -1,7 +1,7 @@
 #include "platform/anim/AnimatorController.hpp"
 
-#include "platform/anim/DataRecord.hpp"
 #include "platform/object/SceneObject.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 namespace sneak {
 

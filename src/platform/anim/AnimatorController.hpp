@@ -2,7 +2,7 @@
 
 #include "platform/anim/AnimationClip.hpp"
 #include "platform/anim/StateHook.hpp"
-#include "platform/object/Handle.hpp"
+#include "platform/time/Handle.hpp"
 
 #include <string>
 #include <string_view>

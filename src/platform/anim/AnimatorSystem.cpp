@@ -1,16 +1,11 @@
 #include "platform/anim/AnimatorSystem.hpp"
 
 #include "platform/anim/Animator.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
 
 namespace sneak {
-
-AnimatorSystem& AnimatorSystem::Get() {
-    return Engine::Get().Animators();
-}
 
 void AnimatorSystem::Add(Animator* animator) {
     for (const Ref<Animator>& a : animators_)

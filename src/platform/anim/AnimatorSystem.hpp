@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object/Handle.hpp"
+#include "platform/time/Handle.hpp"
 
 #include <cstddef>
 
@@ -15,8 +15,6 @@ class Clock;
 // generation-checked, so an animator destroyed in any way simply drops out.
 class AnimatorSystem {
 public:
-    static AnimatorSystem& Get(); // the current engine's
-
     void Add(Animator* animator);
     // Advances every live (active and enabled) animator in creation order.
     void Advance(const Clock& clock);

@@ -29,9 +29,10 @@ bool ExpectListener(R& runner, const ScenarioLine& line, std::string& error) {
     double volume;
     bool paused;
     if (w.size() == 3 && w[1] == "volume" && R::ParseNumber(w[2], volume))
-        return R::ExpectSame(w[2], FormatFloat(AudioListener::Volume()), error);
+        return R::ExpectSame(w[2], FormatFloat(runner.GetEngine().Audio().ListenerVolume()), error);
     if (w.size() == 3 && w[1] == "paused" && R::ParseBool(w[2], paused))
-        return R::ExpectSame(w[2], AudioListener::IsPaused() ? "true" : "false", error);
+        return R::ExpectSame(w[2], runner.GetEngine().Audio().ListenerPaused() ? "true" : "false",
+                             error);
     return runner.Usage(line, error);
 }
 
@@ -40,9 +41,9 @@ bool ListenerCommand(R& runner, const ScenarioLine& line, std::string& error) {
     double volume;
     bool paused;
     if (w.size() == 3 && w[1] == "volume" && R::ParseNumber(w[2], volume))
-        AudioListener::SetVolume(float(volume));
+        runner.GetEngine().Audio().SetListenerVolume(float(volume));
     else if (w.size() == 3 && w[1] == "paused" && R::ParseBool(w[2], paused))
-        AudioListener::SetPaused(paused);
+        runner.GetEngine().Audio().SetListenerPaused(paused);
     else
         return runner.Usage(line, error);
     return true;

@@ -59,10 +59,25 @@ Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Sto
     scenes_ = std::make_unique<SceneManager>(world_, std::move(list));
     // The navigation mesh is ready before the new scene's agents wake up.
     scenes_->beforeGoLive = [this](const Scene& next) { navigation_->Bake(next); };
+    Time::Bind(&clock_);
+    Services services;
+    services.physics = physics_.get();
+    services.navigation = navigation_.get();
+    services.audio = audio_.get();
+    services.animators = animators_.get();
+    services.cameras = cameras_.get();
+    services.textures = textures_.get();
+    services.input = &input_;
+    services.application = &application_;
+    services.store = store_.get();
+    services.scenes = scenes_.get();
+    services.clock = &clock_;
+    world_.SetServices(services);
 }
 
 Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
+    Time::Unbind(&clock_);
 }
 
 Engine& Engine::Get() {
@@ -140,28 +155,6 @@ void Engine::RunFrame(double unscaledDt) {
         PhaseTimer t(profile_.render);
         if (renderHook) renderHook();
     }
-}
-
-float Time::DeltaTime() {
-    return Engine::Get().GetClock().DeltaTime();
-}
-float Time::UnscaledDeltaTime() {
-    return Engine::Get().GetClock().UnscaledDeltaTime();
-}
-float Time::TimeScale() {
-    return Engine::Get().GetClock().TimeScale();
-}
-void Time::SetTimeScale(float scale) {
-    Engine::Get().GetClock().SetTimeScale(scale);
-}
-double Time::Now() {
-    return Engine::Get().GetClock().Time();
-}
-double Time::RealNow() {
-    return Engine::Get().GetClock().RealTime();
-}
-uint64_t Time::FrameCount() {
-    return Engine::Get().GetClock().Frame();
 }
 
 } // namespace sneak

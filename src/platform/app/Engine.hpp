@@ -36,7 +36,8 @@ struct FrameProfile {
 };
 
 // The runtime: clock, scheduler, world, scenes and store, stepped one frame at a time.
-// One engine is current at a time; components reach it through Engine::Get().
+// One engine is current at a time (Engine::Get(), for app/ and game code); it fills
+// the world's services, which is how platform components reach its systems.
 class Engine {
 public:
     // Null, with the faults in `errors`, when the scene list, the sound or texture list

@@ -236,6 +236,7 @@ bool Set(R& r, const ScenarioLine& line, std::string& error) {
     World& world = r.GetEngine().GetWorld();
     LoadContext ctx(line.file, errors,
                     [&world](std::string_view path) { return world.Find(path); });
+    ctx.SetServices(&world.GetServices()); // clips and textures are found by name
     if (field->load(*op.component, value, ctx)) return true;
     error =
         "set " + w[2] + ": " + (errors.empty() ? "bad value " + R::Quote(w[3]) : errors[0].reason);

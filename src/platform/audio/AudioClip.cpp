@@ -1,9 +1,9 @@
 #include "platform/audio/AudioClip.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
-#include "platform/anim/DataRecord.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/audio/AudioSystem.hpp"
+#include "platform/object/Services.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +207,9 @@ bool FieldTraits<const AudioClip*>::Load(const AudioClip*& out, const nlohmann::
                         (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
     std::string_view name =
         std::string_view(j.get_ref<const std::string&>()).substr(kPrefix.size());
-    if (!Engine::Exists()) return ctx.Fail("no sound list is loaded to find clips in");
-    out = AudioSystem::Get().Clips().Find(name);
+    const AudioSystem* audio = ctx.GetServices() ? ctx.GetServices()->audio : nullptr;
+    if (!audio) return ctx.Fail("no sound list is loaded to find clips in");
+    out = audio->Clips().Find(name);
     if (!out)
         return ctx.Fail("unknown clip \"" + std::string(name) + "\" (not in " + ClipBank::kFile +
                         ")");

@@ -35,11 +35,12 @@ void AudioSource::Play() {
         return;
     }
     if (!CanPlay("its clip")) return;
-    AudioSystem& audio = AudioSystem::Get();
-    if (playing_) audio.Device().Stop(main_.id);
-    main_ = {audio.NewVoice(), audio.Now(), clip->Length(), 1, loop};
+    AudioSystem* audio = Service<AudioSystem>();
+    if (!audio) return;
+    if (playing_) audio->Device().Stop(main_.id);
+    main_ = {audio->NewVoice(), audio->Now(), clip->Length(), 1, loop};
     playing_ = true;
-    audio.Device().Start(main_.id, *clip, std::clamp(volume, 0.0f, 1.0f), loop);
+    audio->Device().Start(main_.id, *clip, std::clamp(volume, 0.0f, 1.0f), loop);
 }
 
 void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
@@ -48,19 +49,22 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
         return;
     }
     if (!CanPlay("a one-shot")) return;
-    AudioSystem& audio = AudioSystem::Get();
-    const double now = audio.Now();
+    AudioSystem* audio = Service<AudioSystem>();
+    if (!audio) return;
+    const double now = audio->Now();
     // Finished one-shots make room, so a source that plays many keeps a short list.
     std::erase_if(oneShots_, [&](const Voice& v) { return !Sounding(v, now); });
-    Voice v{audio.NewVoice(), now, oneShot->Length(), volumeScale, false};
+    Voice v{audio->NewVoice(), now, oneShot->Length(), volumeScale, false};
     oneShots_.push_back(v);
-    audio.Device().Start(v.id, *oneShot, std::clamp(volume * volumeScale, 0.0f, 1.0f), false);
+    audio->Device().Start(v.id, *oneShot, std::clamp(volume * volumeScale, 0.0f, 1.0f), false);
 }
 
 void AudioSource::PlayOneShotNamed(std::string name) {
     std::string_view n = name;
     if (n.starts_with("clip:")) n.remove_prefix(5);
-    const AudioClip* c = AudioSystem::Get().Clips().Find(n);
+    AudioSystem* audio = Service<AudioSystem>();
+    if (!audio) return;
+    const AudioClip* c = audio->Clips().Find(n);
     if (!c) {
         Log::Error("audio source \"" + Object().Path() + "\": PlayOneShot: unknown clip \"" +
                    std::string(n) + "\"");
@@ -70,7 +74,9 @@ void AudioSource::PlayOneShotNamed(std::string name) {
 }
 
 void AudioSource::Stop() {
-    AudioDevice& device = AudioSystem::Get().Device();
+    AudioSystem* audio = Service<AudioSystem>();
+    if (!audio) return;
+    AudioDevice& device = audio->Device();
     if (playing_) device.Stop(main_.id);
     playing_ = false;
     for (const Voice& v : oneShots_)
@@ -79,7 +85,9 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::IsPlaying() const {
-    const double now = AudioSystem::Get().Now();
+    AudioSystem* audio = Service<AudioSystem>();
+    if (!audio) return false;
+    const double now = audio->Now();
     if (playing_ && Sounding(main_, now)) return true;
     return std::any_of(oneShots_.begin(), oneShots_.end(),
                        [&](const Voice& v) { return Sounding(v, now); });
@@ -87,7 +95,9 @@ bool AudioSource::IsPlaying() const {
 
 void AudioSource::SetVolume(float value) {
     volume = std::clamp(value, 0.0f, 1.0f);
-    AudioDevice& device = AudioSystem::Get().Device();
+    AudioSystem* audio = Service<AudioSystem>();
+    if (!audio) return;
+    AudioDevice& device = audio->Device();
     if (playing_) device.SetVolume(main_.id, volume);
     for (const Voice& v : oneShots_)
         device.SetVolume(v.id, std::clamp(volume * v.scale, 0.0f, 1.0f));

@@ -1,6 +1,5 @@
 #include "platform/audio/AudioSystem.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
@@ -9,10 +8,6 @@ namespace sneak {
 
 AudioSystem::AudioSystem(const Clock& clock)
     : clock_(clock), device_(std::make_unique<NullAudioDevice>()) {}
-
-AudioSystem& AudioSystem::Get() {
-    return Engine::Get().Audio();
-}
 
 bool AudioSystem::LoadClips(const std::filesystem::path& assetDir, DataErrors& errors) {
     return clips_.Load(assetDir / ClipBank::kFile, errors);
@@ -52,20 +47,5 @@ double AudioSystem::Now() const {
     if (paused_) now -= clock_.RealTime() - pausedAt_;
     return now;
 }
-
-namespace AudioListener {
-float Volume() {
-    return AudioSystem::Get().ListenerVolume();
-}
-void SetVolume(float volume) {
-    AudioSystem::Get().SetListenerVolume(volume);
-}
-bool IsPaused() {
-    return AudioSystem::Get().ListenerPaused();
-}
-void SetPaused(bool paused) {
-    AudioSystem::Get().SetListenerPaused(paused);
-}
-} // namespace AudioListener
 
 } // namespace sneak

@@ -18,8 +18,6 @@ class AudioSystem {
 public:
     explicit AudioSystem(const Clock& clock);
 
-    static AudioSystem& Get(); // the current engine's
-
     // Reads the sound list of the asset folder; false with the faults in `errors`.
     bool LoadClips(const std::filesystem::path& assetDir, DataErrors& errors);
     const ClipBank& Clips() const { return clips_; }
@@ -52,13 +50,5 @@ private:
     double pausedTotal_ = 0;
     VoiceId lastVoice_ = 0;
 };
-
-// The global listener, for components: the current engine's volume and pause.
-namespace AudioListener {
-float Volume();
-void SetVolume(float volume);
-bool IsPaused();
-void SetPaused(bool paused);
-} // namespace AudioListener
 
 } // namespace sneak

@@ -1,6 +1,6 @@
 #include "platform/camera/BlendDefinition.hpp"
 
-#include "platform/anim/DataRecord.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/camera/Camera.hpp"
 
-#include "platform/app/Engine.hpp"
+#include "platform/app/Application.hpp"
 #include "platform/object/SceneObject.hpp"
 
 #include <charconv>
@@ -51,7 +51,8 @@ void FieldTraits<LayerDistances>::Format(const LayerDistances& v, std::string& o
 
 float Camera::Aspect() const {
     if (aspect > 0) return aspect;
-    Vec2 screen = Engine::Get().GetApplication().ScreenSize();
+    const Application* app = Service<Application>();
+    Vec2 screen = app ? app->ScreenSize() : Vec2{};
     return screen.x > 0 && screen.y > 0 ? screen.x / screen.y : 1.0f;
 }
 

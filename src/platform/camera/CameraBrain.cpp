@@ -9,7 +9,7 @@
 namespace sneak {
 
 void CameraBrain::OnCreate() {
-    CameraSystem::Get().Add(this);
+    if (CameraSystem* cameras = Service<CameraSystem>()) cameras->Add(this);
 }
 
 float CameraBrain::BlendProgress() const {
@@ -20,7 +20,9 @@ float CameraBrain::BlendProgress() const {
 }
 
 void CameraBrain::Advance(float dt) {
-    VirtualCamera* best = CameraSystem::Get().HighestLive();
+    CameraSystem* cameras = Service<CameraSystem>();
+    if (!cameras) return;
+    VirtualCamera* best = cameras->HighestLive();
     if (best != active_.Get()) {
         active_ = best;
         if (!best) {

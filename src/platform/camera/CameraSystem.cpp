@@ -1,17 +1,13 @@
 #include "platform/camera/CameraSystem.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/camera/CameraBrain.hpp"
 #include "platform/camera/VirtualCamera.hpp"
+#include "platform/object/SceneObject.hpp"
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
 
 namespace sneak {
-
-CameraSystem& CameraSystem::Get() {
-    return Engine::Get().Cameras();
-}
 
 uint64_t CameraSystem::Add(VirtualCamera* camera) {
     if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object/Handle.hpp"
+#include "platform/time/Handle.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -14,8 +14,6 @@ class VirtualCamera;
 // The engine's virtual cameras and the brains that show them.
 class CameraSystem {
 public:
-    static CameraSystem& Get(); // the current engine's
-
     // A camera that goes live; returns its place in the order of going live.
     uint64_t Add(VirtualCamera* camera);
     void Add(CameraBrain* brain);

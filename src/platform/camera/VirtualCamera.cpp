@@ -6,7 +6,7 @@
 namespace sneak {
 
 void VirtualCamera::OnEnable() {
-    liveSince_ = CameraSystem::Get().Add(this);
+    if (CameraSystem* cameras = Service<CameraSystem>()) liveSince_ = cameras->Add(this);
 }
 
 void VirtualCamera::Aim(CameraPose& pose) const {

@@ -1,9 +1,9 @@
 #include "platform/nav/NavAgent.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavInternal.hpp"
 #include "platform/nav/NavigationSystem.hpp"
+#include "platform/object/SceneObject.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -56,15 +56,13 @@ bool NavAgent::Place(Vec3 position) {
 }
 
 void NavAgent::OnEnable() {
-    if (!Engine::Exists()) {
-        Log::Error("navigation agent on \"" + Object().Path() + "\" has no engine to join");
-        return;
-    }
+    NavigationSystem* navigation = Service<NavigationSystem>();
+    if (!navigation) return;
     if (!state_) {
         state_ = std::make_unique<NavAgentState>();
         state_->corridor.init(kMaxPathPolys);
     }
-    system_ = &Engine::Get().Navigation();
+    system_ = navigation;
     system_->Add(*this);
     if (LiveMesh()) Place(MeshPosition());
 }

@@ -12,6 +12,15 @@ World& Component::GetWorld() const {
     return object_->GetWorld();
 }
 
+const Services& Component::GetServices() const {
+    return GetWorld().GetServices();
+}
+
+void Component::ReportMissingService(std::string_view service) const {
+    Log::Error(std::string(TypeName()) + " on \"" + object_->Path() + "\" needs the " +
+               std::string(service) + " service, which this world runs without");
+}
+
 std::string_view Component::TypeName() const {
     return type_ ? std::string_view(type_->name) : "?";
 }
@@ -42,7 +51,7 @@ RoutineId Component::StartRoutine(Routine routine) {
         Log::Error("routine not started: \"" + object_->Path() + "\" is inactive");
         return 0;
     }
-    return GetWorld().GetScheduler().Start(std::move(routine), this);
+    return GetWorld().GetScheduler().Start(std::move(routine), {this, GetHandle()});
 }
 
 void Component::StopRoutine(RoutineId id) {
@@ -66,13 +75,14 @@ static const OpInfo* FindNoArgOp(const Component& c, std::string_view operation)
 }
 
 void Component::Invoke(std::string_view operation, float delay) {
-    if (const OpInfo* op = FindNoArgOp(*this, operation))
-        GetWorld().GetScheduler().Invoke(this, op, delay, -1);
+    InvokeRepeating(operation, delay, -1);
 }
 
 void Component::InvokeRepeating(std::string_view operation, float delay, float interval) {
     if (const OpInfo* op = FindNoArgOp(*this, operation))
-        GetWorld().GetScheduler().Invoke(this, op, delay, interval > 0 ? interval : -1);
+        GetWorld().GetScheduler().Invoke(
+            {this, GetHandle()}, op, [this, op] { op->Call(*this, Value{}); }, delay,
+            interval > 0 ? interval : -1);
 }
 
 void Component::CancelInvoke(std::string_view operation) {

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "platform/object/Handle.hpp"
+#include "platform/object/Services.hpp"
+#include "platform/reflect/TypeOf.hpp"
+#include "platform/time/Handle.hpp"
+#include "platform/time/Routine.hpp"
 
 #include <cstdint>
 #include <string>
@@ -13,19 +16,8 @@ namespace sneak {
 class SceneObject;
 class World;
 class Collider;
-class Routine;
 struct TypeInfo;
 struct Collision;
-
-using RoutineId = uint64_t;
-
-// Which per-frame style callbacks a type overrides; the world only walks the
-// components that have something to do in a phase.
-enum CallbackFlags : uint8_t {
-    kCallsFrame = 1,
-    kCallsLateFrame = 2,
-    kCallsPhysicsStep = 4,
-};
 
 // A behaviour on a scene object. Public fields are filled from scene data; operations
 // are reached through the reflection registry.
@@ -37,6 +29,17 @@ public:
     World& GetWorld() const;
     const TypeInfo* Type() const { return type_; }
     std::string_view TypeName() const;
+
+    // The systems of this component's world (Services.hpp).
+    const Services& GetServices() const;
+    // The world's system T, or null after an error naming the service and this component:
+    // a component in a bare world (a unit test's) abandons what needed it.
+    template <class T>
+    T* Service() const {
+        if (T* s = GetServices().Get<T>()) return s;
+        ReportMissingService(Services::NameOf<T>());
+        return nullptr;
+    }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -77,6 +80,7 @@ private:
     friend class SceneObject;
     friend class World;
     void UpdateActiveAndEnabled();
+    void ReportMissingService(std::string_view service) const;
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
@@ -87,22 +91,5 @@ private:
     bool activeAndEnabled_ = false;
     bool destroyRequested_ = false;
 };
-
-template <class T>
-constexpr uint8_t CallbackFlagsOf() {
-    uint8_t f = 0;
-    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) f |= kCallsFrame;
-    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>)
-        f |= kCallsLateFrame;
-    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>)
-        f |= kCallsPhysicsStep;
-    return f;
-}
-
-const TypeInfo* FindTypeByCpp(std::type_index index);
-template <class T>
-const TypeInfo* TypeOf() {
-    return FindTypeByCpp(typeid(T));
-}
 
 } // namespace sneak

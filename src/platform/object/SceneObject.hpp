@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/math/Quat.hpp"
-#include "platform/object/Handle.hpp"
+#include "platform/time/Handle.hpp"
 
 #include <memory>
 #include <string>

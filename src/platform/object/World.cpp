@@ -1,13 +1,19 @@
 #include "platform/object/World.hpp"
 
 #include "platform/log/Log.hpp"
+#include "platform/reflect/Registry.hpp"
 #include "platform/time/Scheduler.hpp"
 
 #include <algorithm>
 
 namespace sneak {
 
-World::World(Scheduler& scheduler, const Clock& clock) : scheduler_(scheduler), clock_(clock) {}
+World::World(Scheduler& scheduler, const Clock& clock) : scheduler_(scheduler), clock_(clock) {
+    // Callback lists may switch objects on and off by name.
+    Registry::Get().AddObjectOp({"SetActive", ArgKind::Bool, [](SceneObject& o, const Value& v) {
+                                     o.SetActive(std::get<bool>(v));
+                                 }});
+}
 
 World::~World() {
     // Tear down without callbacks: nothing may run while the world goes away.

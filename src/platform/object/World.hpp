@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/object/SceneObject.hpp"
+#include "platform/object/Services.hpp"
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ public:
     World& operator=(const World&) = delete;
 
     Scheduler& GetScheduler() const { return scheduler_; }
+    // The systems components reach; the engine fills them, a bare world has none.
+    const Services& GetServices() const { return services_; }
+    void SetServices(const Services& services) { services_ = services; }
 
     // A new active root object of the active scene (or a child of `parent`).
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -77,6 +81,7 @@ private:
 
     Scheduler& scheduler_;
     const Clock& clock_;
+    Services services_;
     Scene active_;
     std::vector<std::unique_ptr<SceneObject>> survivors_;
 

@@ -1,6 +1,5 @@
 #include "platform/physics/BodyController.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 
@@ -75,9 +74,10 @@ bool BodyController::CheckGround(RigidBody& rb) {
             break;
         }
     }
+    PhysicsWorld* physics = Service<PhysicsWorld>();
     RaycastHit hit;
-    return Engine::Get().Physics().Raycast(center, {0, -1, 0}, halfHeight + groundCheckDistance,
-                                           kAllLayers, hit, QueryTriggers::Ignore, &rb);
+    return physics && physics->Raycast(center, {0, -1, 0}, halfHeight + groundCheckDistance,
+                                       kAllLayers, hit, QueryTriggers::Ignore, &rb);
 }
 
 void BodyController::OnPhysicsStep() {

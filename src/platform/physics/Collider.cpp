@@ -1,7 +1,6 @@
 #include "platform/physics/Collider.hpp"
 
-#include "platform/app/Engine.hpp"
-#include "platform/log/Log.hpp"
+#include "platform/object/SceneObject.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 
 namespace sneak {
@@ -53,11 +52,7 @@ void Collider::SetTrigger(bool trigger) {
 }
 
 void Collider::OnEnable() {
-    if (!Engine::Exists()) {
-        Log::Error("collider on \"" + Object().Path() + "\" has no engine to join");
-        return;
-    }
-    Engine::Get().Physics().Add(*this);
+    if (PhysicsWorld* physics = Service<PhysicsWorld>()) physics->Add(*this);
 }
 
 void Collider::OnDisable() {

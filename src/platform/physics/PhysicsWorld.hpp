@@ -89,11 +89,4 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
 };
 
-// Shorthands on the current engine's physics world, for components.
-namespace Physics {
-bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
-             QueryTriggers triggers = QueryTriggers::UseDefault);
-bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit);
-} // namespace Physics
-
 } // namespace sneak

@@ -1,7 +1,5 @@
 #include "platform/physics/RigidBody.hpp"
 
-#include "platform/app/Engine.hpp"
-#include "platform/log/Log.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 
 namespace sneak {
@@ -51,11 +49,7 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 }
 
 void RigidBody::OnEnable() {
-    if (!Engine::Exists()) {
-        Log::Error("rigid body on \"" + Object().Path() + "\" has no engine to join");
-        return;
-    }
-    Engine::Get().Physics().Add(*this);
+    if (PhysicsWorld* physics = Service<PhysicsWorld>()) physics->Add(*this);
 }
 
 void RigidBody::OnDisable() {

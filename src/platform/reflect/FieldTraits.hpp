@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/math/Quat.hpp"
-#include "platform/object/Component.hpp"
-#include "platform/object/Handle.hpp"
 #include "platform/reflect/LoadContext.hpp"
+#include "platform/reflect/TypeOf.hpp"
+#include "platform/time/Handle.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +15,7 @@
 
 namespace sneak {
 
+class Component;
 class SceneObject;
 
 // What a field holds, for operands such as `@UI/UIManager:UIManager.timeText`.

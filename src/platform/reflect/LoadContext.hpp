@@ -11,6 +11,7 @@ namespace sneak {
 class SceneObject;
 class Component;
 struct TypeInfo;
+struct Services;
 
 // Where a value being read from data sits, where to report faults, and how `@path`
 // references find their objects.
@@ -25,6 +26,9 @@ public:
     const std::string& Path() const { return path_; }
     DataErrors& Errors() { return errors_; }
     size_t ErrorCount() const { return errors_.size(); }
+    // The systems that named values (clips, textures) are found in; null outside a world.
+    const Services* GetServices() const { return services_; }
+    void SetServices(const Services* services) { services_ = services; }
 
     // Records a fault at the current path; always returns false so loaders can
     // `return ctx.Fail(...)`.
@@ -59,6 +63,7 @@ private:
     std::string path_;
     DataErrors& errors_;
     ObjectFinder finder_;
+    const Services* services_ = nullptr;
 };
 
 } // namespace sneak

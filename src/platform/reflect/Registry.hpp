@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/object/Component.hpp"
 #include "platform/reflect/FieldTraits.hpp"
 #include "platform/reflect/LoadContext.hpp"
+#include "platform/reflect/TypeOf.hpp"
 #include "platform/reflect/Value.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,9 @@
 
 namespace sneak {
 
+class Component;
 class SceneObject;
+class CallbackList;
 
 struct FieldInfo {
     std::string name;
@@ -27,6 +30,8 @@ struct FieldInfo {
     std::function<std::string(const Component&)> format;
     // Object or component held by the field (element `index` of a list field).
     std::function<FieldTarget(const Component&, size_t index)> target;
+    // The list a callbacks field holds; null for other kinds.
+    std::function<const CallbackList*(const Component&)> callbacks;
 };
 
 struct OpInfo {
@@ -83,6 +88,8 @@ public:
     void AddObjectKey(std::string key, std::string typeName);
     const std::string* ObjectKeyType(std::string_view key) const;
 
+    // Operations on a scene object itself; the object layer adds SetActive.
+    void AddObjectOp(ObjectOpInfo op);
     const ObjectOpInfo* FindObjectOp(std::string_view name) const;
 
 private:
@@ -160,6 +167,17 @@ public:
         f.target = [member](const Component& c, size_t index) {
             return TargetOf(static_cast<const T&>(c).*member, index);
         };
+        if constexpr (std::is_same_v<M, CallbackList>)
+            f.callbacks = [member](const Component& c) {
+                return &(static_cast<const T&>(c).*member);
+            };
+        else if constexpr (requires(const M& m) {
+                               { m.Entries() } -> std::same_as<const CallbackList&>;
+                           })
+            // Lists that wrap one, such as a slider's value-changed list.
+            f.callbacks = [member](const Component& c) {
+                return &(static_cast<const T&>(c).*member).Entries();
+            };
         info_.fields.push_back(std::move(f));
         return *this;
     }

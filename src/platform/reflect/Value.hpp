@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object/Handle.hpp"
+#include "platform/time/Handle.hpp"
 
 #include <string>
 #include <variant>

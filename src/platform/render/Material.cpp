@@ -1,6 +1,6 @@
 #include "platform/render/Material.hpp"
 
-#include "platform/anim/DataRecord.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 namespace sneak {
 

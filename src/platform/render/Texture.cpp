@@ -1,14 +1,10 @@
 #include "platform/render/Texture.hpp"
 
-#include "platform/anim/DataRecord.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/object/Services.hpp"
+#include "platform/reflect/DataRecord.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
 namespace sneak {
-
-TextureBank& TextureBank::Get() {
-    return Engine::Get().Textures();
-}
 
 bool TextureBank::Load(const std::filesystem::path& assetDir, DataErrors& errors) {
     const std::filesystem::path file = assetDir / kFile;
@@ -63,8 +59,9 @@ bool FieldTraits<const Texture*>::Load(const Texture*& out, const nlohmann::json
                         (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
     std::string_view name =
         std::string_view(j.get_ref<const std::string&>()).substr(kPrefix.size());
-    if (!Engine::Exists()) return ctx.Fail("no texture list is loaded to find textures in");
-    out = TextureBank::Get().Find(name);
+    const TextureBank* bank = ctx.GetServices() ? ctx.GetServices()->textures : nullptr;
+    if (!bank) return ctx.Fail("no texture list is loaded to find textures in");
+    out = bank->Find(name);
     if (!out)
         return ctx.Fail("unknown texture \"" + std::string(name) + "\" (not in " +
                         TextureBank::kFile + ")");

@@ -36,8 +36,6 @@ class TextureBank {
 public:
     static constexpr const char* kFile = "textures.json";
 
-    static TextureBank& Get(); // the current engine's
-
     bool Load(const std::filesystem::path& assetDir, DataErrors& errors);
     const Texture* Find(std::string_view name) const;
     size_t Size() const { return textures_.size(); }

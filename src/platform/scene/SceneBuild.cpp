@@ -394,6 +394,7 @@ void SceneBuild::LoadFields() {
             }
             LoadContext fieldCtx(fileText_, errors_,
                                  [this](std::string_view q) { return FindStaged(q); });
+            fieldCtx.SetServices(&world_.GetServices());
             auto base = fieldCtx.PushRaw(path);
             field->load(*p.component, value, fieldCtx);
         }

@@ -7,6 +7,8 @@
 
 namespace sneak {
 
+using RoutineId = uint64_t;
+
 // Progress of an asynchronous operation (a scene load); shared between the loader and
 // whoever waits for it.
 struct AsyncOperation {

@@ -1,7 +1,6 @@
 #include "platform/time/Scheduler.hpp"
 
 #include "platform/log/Log.hpp"
-#include "platform/reflect/Registry.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -29,14 +28,19 @@ Scheduler::~Scheduler() {
         if (e.handle) e.handle.destroy();
 }
 
-RoutineId Scheduler::Start(Routine routine, Component* owner) {
+namespace {
+bool Alive(const TaskOwner& owner) {
+    return !owner.key || HandleTable::Get().Alive(owner.handle);
+}
+} // namespace
+
+RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
     Entry e;
     e.handle = h;
     e.id = nextId_++;
     e.owner = owner;
-    e.ownerKey = owner;
     entries_.push_back(std::move(e));
     RoutineId id = entries_.back().id;
     ResumeAt(entries_.size() - 1);
@@ -109,9 +113,9 @@ void Scheduler::Stop(RoutineId id) {
     }
 }
 
-void Scheduler::StopOwnedBy(const Component* owner) {
+void Scheduler::StopOwnedBy(const void* ownerKey) {
     for (Entry& e : entries_) {
-        if (e.ownerKey != owner || !e.handle) continue;
+        if (e.owner.key != ownerKey || !e.handle) continue;
         if (e.running)
             e.cancelled = true;
         else
@@ -130,21 +134,22 @@ size_t Scheduler::RunningCount() const {
                                 [](const Entry& e) { return e.handle && !e.cancelled; }));
 }
 
-void Scheduler::Invoke(Component* target, const OpInfo* op, double delay, double interval) {
+void Scheduler::Invoke(TaskOwner owner, const void* tag, std::function<void()> call, double delay,
+                       double interval) {
     delayed_.push_back(
-        {Ref<Component>(target), op, clock_.Time() + std::max(0.0, delay), interval, false});
+        {owner, tag, std::move(call), clock_.Time() + std::max(0.0, delay), interval, false});
 }
 
-void Scheduler::CancelInvokes(const Component* target, const OpInfo* op) {
+void Scheduler::CancelInvokes(const void* ownerKey, const void* tag) {
     for (Delayed& d : delayed_)
-        if (d.target.Get() == target && (!op || d.op == op)) d.cancelled = true;
+        if (d.owner.key == ownerKey && Alive(d.owner) && (!tag || d.tag == tag)) d.cancelled = true;
 }
 
 void Scheduler::Tick() {
     for (size_t i = 0, n = entries_.size(); i < n; ++i) {
         if (!entries_[i].handle) continue;
         // A routine whose owner died with its object is dropped without resuming.
-        if (entries_[i].ownerKey && !entries_[i].owner) {
+        if (!Alive(entries_[i].owner)) {
             Finish(entries_[i]);
             continue;
         }
@@ -158,18 +163,19 @@ void Scheduler::Tick() {
     bool anyDone = false;
     for (size_t i = 0, n = delayed_.size(); i < n; ++i) {
         if (delayed_[i].cancelled || clock_.Time() + kTimeSlack < delayed_[i].at) continue;
-        Component* target = delayed_[i].target.Get();
-        const OpInfo* op = delayed_[i].op;
+        const bool alive = Alive(delayed_[i].owner);
         if (delayed_[i].interval > 0)
             delayed_[i].at += delayed_[i].interval;
         else
             delayed_[i].cancelled = true;
         anyDone = true;
-        if (!target) {
+        if (!alive) {
             delayed_[i].cancelled = true;
             continue;
         }
-        op->Call(*target, Value{});
+        // A copy: the call may add delayed calls and move the list.
+        auto call = delayed_[i].call;
+        call();
     }
     if (anyDone) std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled; });
 }

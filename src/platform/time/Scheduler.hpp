@@ -1,15 +1,20 @@
 #pragma once
 
-#include "platform/object/Component.hpp"
 #include "platform/time/Clock.hpp"
+#include "platform/time/Handle.hpp"
 #include "platform/time/Routine.hpp"
 
-#include <string>
+#include <functional>
 #include <vector>
 
 namespace sneak {
 
-struct OpInfo;
+// What a routine or delayed call belongs to: `key` names the owner for StopOwnedBy and
+// CancelInvokes, and once `handle` reads dead the work is dropped without running.
+struct TaskOwner {
+    const void* key = nullptr;
+    Handle handle;
+};
 
 // Runs resumable routines and delayed calls against the clock. Routines are resumed
 // in the order they were started; entries are compacted after each pass.
@@ -21,14 +26,18 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // Runs the routine until its first wait, then keeps it if it has not finished.
-    RoutineId Start(Routine routine, Component* owner);
+    RoutineId Start(Routine routine, TaskOwner owner = {});
     void Stop(RoutineId id);
-    void StopOwnedBy(const Component* owner);
+    void StopOwnedBy(const void* ownerKey);
     bool IsRunning(RoutineId id) const;
     size_t RunningCount() const;
 
-    void Invoke(Component* target, const OpInfo* op, double delay, double interval);
-    void CancelInvokes(const Component* target, const OpInfo* op);
+    // Calls `call` after `delay` seconds of scaled time, then every `interval` (> 0).
+    // `tag` tells calls of one owner apart for CancelInvokes.
+    void Invoke(TaskOwner owner, const void* tag, std::function<void()> call, double delay,
+                double interval);
+    // Cancels the owner's calls with `tag`, or all of them when `tag` is null.
+    void CancelInvokes(const void* ownerKey, const void* tag);
 
     // Resumes every routine whose wait is over, then fires due delayed calls.
     void Tick();
@@ -37,16 +46,16 @@ private:
     struct Entry {
         Routine::Handle handle;
         RoutineId id = 0;
-        Ref<Component> owner;
-        const Component* ownerKey = nullptr;
+        TaskOwner owner;
         uint64_t armedFrame = 0;
         double until = 0;
         bool running = false;
         bool cancelled = false;
     };
     struct Delayed {
-        Ref<Component> target;
-        const OpInfo* op = nullptr;
+        TaskOwner owner;
+        const void* tag = nullptr;
+        std::function<void()> call;
         double at = 0;
         double interval = -1;
         bool cancelled = false;

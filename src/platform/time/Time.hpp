@@ -2,9 +2,17 @@
 
 #include <cstdint>
 
-namespace sneak::Time {
+namespace sneak {
 
-// The current engine's clock, for components.
+class Clock;
+
+namespace Time {
+
+// The running game's clock, for components. Its owner binds it (the engine does);
+// with none bound, a call logs an error naming it and reads a stopped clock at 0.
+void Bind(Clock* clock);
+void Unbind(const Clock* clock); // only if it is still the bound one
+
 float DeltaTime();         // scaled seconds of this frame
 float UnscaledDeltaTime(); // seconds of this frame
 float TimeScale();
@@ -13,4 +21,5 @@ double Now();     // scaled seconds since start
 double RealNow(); // unscaled seconds since start
 uint64_t FrameCount();
 
-} // namespace sneak::Time
+} // namespace Time
+} // namespace sneak

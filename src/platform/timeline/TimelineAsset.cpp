@@ -1,6 +1,6 @@
 #include "platform/timeline/TimelineAsset.hpp"
 
-#include "platform/anim/DataRecord.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 #include <algorithm>
 

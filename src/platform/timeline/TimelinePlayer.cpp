@@ -1,8 +1,8 @@
 #include "platform/timeline/TimelinePlayer.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/object/SceneObject.hpp"
+#include "platform/time/Clock.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +124,8 @@ void TimelinePlayer::OnDisable() {
 }
 
 void TimelinePlayer::OnLateFrame() {
-    if (playing_ && !paused_) Advance(Engine::Get().GetClock().ScaledDelta());
+    if (!playing_ || paused_) return;
+    if (const Clock* clock = Service<Clock>()) Advance(clock->ScaledDelta());
 }
 
 void TimelinePlayer::Evaluate(double time) {

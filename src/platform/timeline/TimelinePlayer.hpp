@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
-#include "platform/reflect/CallbackList.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/timeline/TimelineAsset.hpp"
 

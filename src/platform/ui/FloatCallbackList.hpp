@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reflect/CallbackList.hpp"
+#include "platform/object/CallbackList.hpp"
 
 #include <functional>
 #include <vector>

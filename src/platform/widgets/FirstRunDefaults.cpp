@@ -1,13 +1,14 @@
 #include "platform/widgets/FirstRunDefaults.hpp"
 
-#include "platform/app/Engine.hpp"
+#include "platform/store/Store.hpp"
 
 namespace sneak {
 
 void FirstRunDefaults::OnCreate() {
-    Store& store = Engine::Get().GetStore();
+    Store* store = Service<Store>();
+    if (!store) return;
     for (const char* key : {kMusicKey, kSoundKey})
-        if (!store.HasKey(key)) store.SetInt(key, 1);
+        if (!store->HasKey(key)) store->SetInt(key, 1);
 }
 
 } // namespace sneak

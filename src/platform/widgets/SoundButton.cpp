@@ -1,8 +1,8 @@
 #include "platform/widgets/SoundButton.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/object/SceneObject.hpp"
+#include "platform/store/Store.hpp"
 
 namespace sneak {
 
@@ -14,7 +14,8 @@ void SoundButton::OnCreate() {
 }
 
 void SoundButton::OnFirstFrame() {
-    isOn = Engine::Get().GetStore().GetInt(kSoundKey) == 1;
+    const Store* store = Service<Store>();
+    isOn = store && store->GetInt(kSoundKey) == 1;
     Show();
 }
 
@@ -25,7 +26,7 @@ void SoundButton::ToggleSprite() {
 
 void SoundButton::Toggle() {
     ToggleSprite();
-    Engine::Get().GetStore().SetInt(kSoundKey, isOn ? 1 : 0);
+    if (Store* store = Service<Store>()) store->SetInt(kSoundKey, isOn ? 1 : 0);
 }
 
 void SoundButton::Show() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -57,7 +59,9 @@ TEST(NavPointCheckTest, PointsOnTheMeshPassAndOneOffItIsNamed) {
         return false;
     };
     ASSERT_TRUE(place(scene["objects"], moved));
-    auto file = std::filesystem::temp_directory_path() / "sneak_navpoint_check.scene.json";
+    // The pid keeps test runs of other checkouts on this machine apart.
+    auto file = std::filesystem::temp_directory_path() /
+                ("sneak_navpoint_check_" + std::to_string(::getpid()) + ".scene.json");
     std::ofstream(file) << scene.dump();
     DataErrors errors = CheckFile(engine, file);
     std::filesystem::remove(file);

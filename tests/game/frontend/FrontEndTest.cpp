@@ -21,12 +21,13 @@ TEST(SoundManagerTest, VolumeAndStoreWithoutButton) {
     engine.Frames(1);
     Slider* slider = engine.Find("SoundManager")->GetComponent<Slider>();
     ASSERT_NE(slider, nullptr);
-    AudioListener::SetVolume(1);
+    engine->Audio().SetListenerVolume(1);
     EXPECT_FLOAT_EQ(slider->Value(), 0) << "a fresh install starts at 0";
-    EXPECT_FLOAT_EQ(AudioListener::Volume(), 1) << "the first frame leaves the volume alone";
+    EXPECT_FLOAT_EQ(engine->Audio().ListenerVolume(), 1)
+        << "the first frame leaves the volume alone";
     for (auto [value, stored] : {std::pair{0.75f, 0}, std::pair{1.0f, 1}, std::pair{0.0f, 0}}) {
         slider->SetValue(value);
-        EXPECT_FLOAT_EQ(AudioListener::Volume(), value);
+        EXPECT_FLOAT_EQ(engine->Audio().ListenerVolume(), value);
         EXPECT_EQ(engine->GetStore().GetInt("sound_on"), stored) << value;
     }
 }

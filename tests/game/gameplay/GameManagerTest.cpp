@@ -75,7 +75,7 @@ TEST(GameManagerTest, PlaylistAlternatesTheFirstTwoClips) {
         SCOPED_TRACE(c.clips);
         TestEngine engine;
         std::vector<std::string> started;
-        AudioSystem::Get().SetDevice(std::make_unique<ClipRecorder>(started));
+        engine->Audio().SetDevice(std::make_unique<ClipRecorder>(started));
         DataErrors errors = engine.LoadText(PlaylistScene(c.clips));
         ASSERT_TRUE(errors.empty()) << errors[0].Message();
         engine.Frames(1);
@@ -92,7 +92,7 @@ TEST(GameManagerTest, PlaylistAlternatesTheFirstTwoClips) {
         if (gm->gamePlay_Clip.size() == 1) cycle *= 2;
         engine.Advance(cycle + 0.05);
         EXPECT_EQ(started, c.firstCycle);
-        AudioSystem::Get().SetDevice(nullptr);
+        engine->Audio().SetDevice(nullptr);
     }
 }
 

@@ -156,10 +156,10 @@ TEST_F(PerfomTasksTest, SpoiledWaterChangesOnlyTheWatersOwnRenderer) {
     tasks->ChangeWaterColorWhenOilCanHit();
     EXPECT_TRUE(Active("House/OilCan"));
     EXPECT_TRUE(engine.Find("House/Water")->GetComponent<Animator>()->Enabled());
-    const Texture* spoiled = TextureBank::Get().Find("water_spoiled");
+    const Texture* spoiled = engine->Textures().Find("water_spoiled");
     EXPECT_EQ(engine.Find("House/Water")->GetComponent<Mesh>()->material.mainTexture, spoiled);
     EXPECT_EQ(engine.Find("House/Tub")->GetComponent<Mesh>()->material.mainTexture,
-              TextureBank::Get().Find("water"));
+              engine->Textures().Find("water"));
 }
 
 // Both throws start at the drop position; each takes its direction from a different

@@ -38,7 +38,7 @@ protected:
     AudioSource& Source(const char* path) {
         return *engine.Find(path)->GetComponent<AudioSource>();
     }
-    const AudioClip* Clip(const char* name) { return AudioSystem::Get().Clips().Find(name); }
+    const AudioClip* Clip(const char* name) { return engine->Audio().Clips().Find(name); }
     TestEngine engine;
 };
 
@@ -83,10 +83,10 @@ TEST_F(AudioSourceTest, PlayingFollowsTheClipLengthOnUnscaledTimeAndTheListenerP
     // The listener's pause does.
     door.Play();
     engine.Advance(0.3);
-    AudioListener::SetPaused(true);
+    engine->Audio().SetListenerPaused(true);
     engine.Advance(2.0);
     EXPECT_TRUE(door.IsPlaying());
-    AudioListener::SetPaused(false);
+    engine->Audio().SetListenerPaused(false);
     engine.Advance(0.2);
     EXPECT_TRUE(door.IsPlaying());
     engine.Advance(0.15);
@@ -123,19 +123,19 @@ TEST_F(AudioSourceTest, LoopingSourcesPlayOnEnableAndStopWhenSwitchedOff) {
 
 TEST_F(AudioSourceTest, TheDeviceHearsStartsStopsVolumesAndTheListener) {
     std::vector<std::string> log;
-    AudioSystem::Get().SetDevice(std::make_unique<RecordingDevice>(log));
+    engine->Audio().SetDevice(std::make_unique<RecordingDevice>(log));
     AudioSource& door = Source("Door");
     door.Play();
     door.PlayOneShot(Clip("hit"), 0.5f);
     door.SetVolume(0.5f);
     door.Stop();
-    AudioListener::SetVolume(1.5f);
-    AudioListener::SetPaused(true);
-    EXPECT_FLOAT_EQ(AudioListener::Volume(), 1.0f) << "the listener volume is clamped";
+    engine->Audio().SetListenerVolume(1.5f);
+    engine->Audio().SetListenerPaused(true);
+    EXPECT_FLOAT_EQ(engine->Audio().ListenerVolume(), 1.0f) << "the listener volume is clamped";
     EXPECT_EQ(log, (std::vector<std::string>{"listener 1", "start door_open 0.8", "start hit 0.4",
                                              "volume 0.5", "volume 0.25", "stop", "stop",
                                              "listener 1", "listener 1 paused"}));
-    AudioSystem::Get().SetDevice(nullptr);
+    engine->Audio().SetDevice(nullptr);
 }
 
 TEST_F(AudioSourceTest, ClipNamesInDataAndFromCallsAreChecked) {

@@ -60,7 +60,7 @@ TEST_F(ParticleEffectTest, EachRendererOwnsItsMaterial) {
     Mesh* pool = engine.Find("Pool")->GetComponent<Mesh>();
     ASSERT_NE(water->material.mainTexture, nullptr);
     EXPECT_EQ(water->material.mainTexture->name, "water");
-    water->material.mainTexture = TextureBank::Get().Find("water_spoiled");
+    water->material.mainTexture = engine->Textures().Find("water_spoiled");
     EXPECT_EQ(pool->material.mainTexture->name, "water");
 
     DataErrors errors = engine.LoadText(R"({ "objects": [

@@ -1,6 +1,6 @@
 #include "support/TestEngine.hpp"
 
-#include "platform/reflect/CallbackList.hpp"
+#include "platform/object/CallbackList.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/ui/Text.hpp"
 

@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         Log::SetConsole(false);
         Log::ClearCaptured();
+        // The pid keeps test runs of other checkouts on this machine apart.
         dir = fs::temp_directory_path() /
               ("sneak_store_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -1,4 +1,4 @@
-#include "platform/anim/DataRecord.hpp"
+#include "platform/reflect/DataRecord.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/object/Handle.hpp"
+#include "platform/time/Handle.hpp"
 
 namespace sneak {
 

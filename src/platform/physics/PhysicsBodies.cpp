@@ -1,0 +1,356 @@
+#include "platform/physics/PhysicsInternal.hpp"
+
+#include "platform/log/Log.hpp"
+
+namespace sneak {
+
+// --- body entries -------------------------------------------------------------------
+
+ColliderEntry* PhysicsWorld::Impl::ChooseMain(const BodyEntry& b) const {
+    ColliderEntry* firstTrigger = nullptr;
+    for (const auto& comp : b.body->Object().Components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || !c->entry_ || c->world_ != owner) continue;
+        if (!c->isTrigger) return c->entry_;
+        if (!firstTrigger) firstTrigger = c->entry_;
+    }
+    return firstTrigger;
+}
+
+void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
+    btRigidBody* rb = b.rb.get();
+    if (b.inWorld) {
+        world.removeRigidBody(rb);
+        b.inWorld = false;
+    }
+    const RigidBody& src = *b.body;
+    b.mass = src.mass;
+    b.kinematic = src.isKinematic;
+    b.gravity = src.useGravity;
+    b.freeze = src.freezeRotation;
+    b.drag = src.drag;
+    b.angularDrag = src.angularDrag;
+
+    ColliderEntry* main = ChooseMain(b);
+    if (b.main && b.main != main) {
+        ColliderEntry* old = b.main;
+        old->isMain = false;
+        old->co = nullptr;
+        b.main = nullptr;
+        RebuildOwn(*old); // now carried along by the body
+    }
+    if (main) {
+        DetachOwn(*main);
+        main->isMain = true;
+        main->body = &b;
+        main->layer = main->collider->Object().layer;
+        MakeShape(*main, b.Dynamic());
+        main->co = rb;
+    }
+    b.main = main;
+
+    btCollisionShape* shape = main ? main->shape.get() : &b.empty;
+    rb->setCollisionShape(shape);
+    rb->setUserPointer(main);
+    int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (main && main->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    rb->setCollisionFlags(flags);
+
+    if (b.kinematic) {
+        rb->setMassProps(0, btVector3(0, 0, 0));
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        float mass = b.mass;
+        if (!(mass > 0)) {
+            Log::Error("rigid body on \"" + src.Object().Path() +
+                       "\" needs a mass above 0; using 1");
+            mass = 1;
+        }
+        btVector3 inertia(0, 0, 0);
+        if (main) shape->calculateLocalInertia(mass, inertia);
+        rb->setMassProps(mass, inertia);
+    }
+    rb->updateInertiaTensor();
+    rb->setAngularFactor(b.freeze ? 0.0f : 1.0f);
+    rb->setDamping(std::clamp(b.drag, 0.0f, 1.0f), std::clamp(b.angularDrag, 0.0f, 1.0f));
+    rb->setFlags(b.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+
+    SceneObject& o = src.Object();
+    b.pos = o.Position();
+    b.rot = o.Rotation();
+    btTransform t = PoseOf(main, b.pos, b.rot);
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    int layer = main ? main->layer : o.layer;
+    world.addRigidBody(rb, GroupOf(layer), -1);
+    // Added after the world sets its own gravity on the body.
+    rb->setGravity(b.gravity && !b.kinematic ? world.getGravity() : btVector3(0, 0, 0));
+    rb->forceActivationState(DISABLE_DEACTIVATION);
+    b.inWorld = true;
+}
+
+BodyEntry* PhysicsWorld::Impl::NearestBody(const SceneObject& o) const {
+    for (const SceneObject* p = &o; p; p = p->Parent())
+        for (const auto& comp : p->Components())
+            if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
+                if (rb->entry_ && rb->world_ == owner) return rb->entry_;
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::Reassign(SceneObject& o) {
+    for (const auto& comp : o.Components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()))
+            if (c->entry_ && c->world_ == owner && !c->entry_->isMain) {
+                ColliderEntry& e = *c->entry_;
+                BodyEntry* nearest = NearestBody(o);
+                if (nearest != e.body || !e.own) {
+                    e.body = nearest;
+                    RebuildOwn(e);
+                }
+            }
+    for (const auto& child : o.Children())
+        Reassign(*child);
+}
+
+// --- sync ---------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::SyncAll() {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        ColliderEntry* e = colliders[i].get();
+        if (!e || e->isMain) continue;
+        SceneObject& o = e->collider->Object();
+        if (!(KeyOf(*e, false) == e->key)) {
+            if (e->body && &e->body->body->Object() == &o) RebuildBody(*e->body);
+            if (!e->isMain) RebuildOwn(*e);
+            continue;
+        }
+        if (o.layer != e->layer) {
+            e->layer = o.layer;
+            if (btBroadphaseProxy* p = e->co->getBroadphaseHandle())
+                p->m_collisionFilterGroup = GroupOf(e->layer);
+        }
+        Vec3 p = o.Position();
+        Quat q = o.Rotation();
+        if (p != e->pos || q != e->rot) {
+            e->pos = p;
+            e->rot = q;
+            e->co->setWorldTransform(PoseOf(e, p, q));
+            world.updateSingleAabb(e->co);
+        }
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        BodyEntry* b = bodies[i].get();
+        if (!b) continue;
+        SyncBody(*b);
+    }
+    syncedFrame = clock.Frame();
+    needsSync = false;
+}
+
+void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
+    if (!b.SettingsMatch(*b.body) || (b.main && !(KeyOf(*b.main, b.Dynamic()) == b.main->key))) {
+        RebuildBody(b);
+        return;
+    }
+    SceneObject& o = b.body->Object();
+    if (b.main && o.layer != b.main->layer) {
+        b.main->layer = o.layer;
+        if (btBroadphaseProxy* p = b.rb->getBroadphaseHandle())
+            p->m_collisionFilterGroup = GroupOf(o.layer);
+    }
+    Vec3 p = o.Position();
+    Quat q = o.Rotation();
+    if (p == b.pos && q == b.rot) return;
+    // A kinematic body follows its transform; a dynamic one moved from outside
+    // is put there, keeping its velocity.
+    b.pos = p;
+    b.rot = q;
+    btTransform t = PoseOf(b.main, p, q);
+    b.rb->setWorldTransform(t);
+    if (b.Dynamic()) b.rb->setInterpolationWorldTransform(t);
+    world.updateSingleAabb(b.rb.get());
+}
+
+void PhysicsWorld::Impl::EnsureSynced() {
+    if (needsSync || syncedFrame != clock.Frame()) SyncAll();
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        BodyEntry* b = bodies[i].get();
+        if (!b || !b->Dynamic()) continue;
+        const btTransform& t = b->rb->getWorldTransform();
+        Quat q = FromBt(t.getRotation());
+        Vec3 offset = b->main ? b->main->offset : Vec3{};
+        Vec3 p = FromBt(t.getOrigin()) - q * offset;
+        SceneObject& o = b->body->Object();
+        o.SetRotation(q);
+        o.SetPosition(p);
+        b->pos = o.Position();
+        b->rot = o.Rotation();
+    }
+    needsSync = true; // carried colliders follow at the next sync
+}
+
+// --- colliders ------------------------------------------------------------------------
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.entry_) return;
+    Impl& m = *impl_;
+    ColliderEntry& e = m.colliders.Add();
+    e.collider = &c;
+    e.serial = m.nextSerial++;
+    c.world_ = this;
+    c.entry_ = &e;
+    e.body = m.NearestBody(c.Object());
+    if (e.body && &e.body->body->Object() == &c.Object()) m.RebuildBody(*e.body);
+    if (!e.isMain) m.RebuildOwn(e);
+    m.needsSync = true;
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e || c.world_ != this) return;
+    Impl& m = *impl_;
+    std::vector<Impl::Event> leaves;
+    m.EndPairsOf(*e, leaves);
+    BodyEntry* body = e->body;
+    bool wasMain = e->isMain;
+    m.DetachOwn(*e);
+    c.entry_ = nullptr;
+    c.world_ = nullptr;
+    if (wasMain) {
+        body->main = nullptr;
+        m.RebuildBody(*body);
+    }
+    m.colliders.Remove(e->slot);
+    m.needsSync = true;
+
+    // The removed side no longer reads as valid, so deliver by hand.
+    for (const Impl::Event& ev : leaves) {
+        bool removedIsA = ev.a.collider.Get() == &c;
+        const Impl::Side& other = removedIsA ? ev.b : ev.a;
+        if (!other.Valid()) continue;
+        Collider& o = *other.collider.Get();
+        m.Deliver(o, ev, [&](Component& comp) { comp.OnTriggerLeave(c); });
+        if (!other.Valid()) continue;
+        m.Deliver(c, ev, [&](Component& comp) { comp.OnTriggerLeave(o); });
+    }
+}
+
+void PhysicsWorld::Refresh(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e || c.world_ != this) return;
+    Impl& m = *impl_;
+    if (e->body && &e->body->body->Object() == &c.Object()) m.RebuildBody(*e->body);
+    if (!e->isMain) m.RebuildOwn(*e);
+    m.needsSync = true;
+}
+
+RigidBody* PhysicsWorld::BodyOf(const Collider& c) const {
+    return c.entry_ && c.world_ == this && c.entry_->body ? c.entry_->body->body : nullptr;
+}
+
+// --- bodies ---------------------------------------------------------------------------
+
+void PhysicsWorld::Add(RigidBody& b) {
+    if (b.entry_) return;
+    Impl& m = *impl_;
+    BodyEntry& e = m.bodies.Add();
+    e.body = &b;
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &e.empty);
+    e.rb = std::make_unique<btRigidBody>(info);
+    b.world_ = this;
+    b.entry_ = &e;
+    m.RebuildBody(e);
+    m.Reassign(b.Object());
+    m.needsSync = true;
+}
+
+void PhysicsWorld::Remove(RigidBody& b) {
+    BodyEntry* e = b.entry_;
+    if (!e || b.world_ != this) return;
+    Impl& m = *impl_;
+    if (e->inWorld) m.world.removeRigidBody(e->rb.get());
+    e->inWorld = false;
+    if (ColliderEntry* main = e->main) {
+        main->isMain = false;
+        main->co = nullptr;
+        main->body = nullptr;
+    }
+    b.entry_ = nullptr;
+    b.world_ = nullptr;
+    // Everything that moved with the body is static again, or moves with one above.
+    if (e->main) {
+        ColliderEntry* main = e->main;
+        e->main = nullptr;
+        main->body = m.NearestBody(main->collider->Object());
+        m.RebuildOwn(*main);
+    }
+    m.Reassign(b.Object());
+    m.bodies.Remove(e->slot);
+    m.needsSync = true;
+}
+
+void PhysicsWorld::Refresh(RigidBody& b) {
+    if (!b.entry_ || b.world_ != this) return;
+    impl_->RebuildBody(*b.entry_);
+    impl_->needsSync = true;
+}
+
+void PhysicsWorld::AddForce(RigidBody& b, Vec3 force, ForceMode mode) {
+    BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
+    if (!e) return;
+    if (!e->SettingsMatch(b)) impl_->RebuildBody(*e);
+    if (e->kinematic) return;
+    btRigidBody& rb = *e->rb;
+    btVector3 f = Bt(force);
+    switch (mode) {
+    case ForceMode::Force:
+        rb.applyCentralForce(f);
+        break;
+    case ForceMode::Acceleration:
+        rb.applyCentralForce(f * (rb.getInvMass() > 0 ? 1 / rb.getInvMass() : 0));
+        break;
+    case ForceMode::Impulse:
+        rb.applyCentralImpulse(f);
+        break;
+    case ForceMode::VelocityChange:
+        rb.setLinearVelocity(rb.getLinearVelocity() + f);
+        break;
+    }
+    rb.activate(true);
+}
+
+Vec3 PhysicsWorld::Velocity(const RigidBody& b) const {
+    BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
+    return e ? FromBt(e->rb->getLinearVelocity()) : Vec3{};
+}
+
+void PhysicsWorld::SetVelocity(RigidBody& b, Vec3 v) {
+    BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
+    if (!e) return;
+    if (!e->SettingsMatch(b)) impl_->RebuildBody(*e);
+    if (e->kinematic) return;
+    e->rb->setLinearVelocity(Bt(v));
+    e->rb->activate(true);
+}
+
+Vec3 PhysicsWorld::AngularVelocity(const RigidBody& b) const {
+    BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
+    return e ? FromBt(e->rb->getAngularVelocity()) : Vec3{};
+}
+
+void PhysicsWorld::SetAngularVelocity(RigidBody& b, Vec3 w) {
+    BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
+    if (!e) return;
+    if (!e->SettingsMatch(b)) impl_->RebuildBody(*e);
+    if (e->kinematic) return;
+    e->rb->setAngularVelocity(Bt(w));
+    e->rb->activate(true);
+}
+
+} // namespace sneak
