@@ -139,6 +139,7 @@ void Engine::RunFrame(double unscaledDt) {
     // 1. Input: desktop devices or a script's injected input.
     if (inputHook) inputHook();
     input_.Latch();
+    if (controlsOn_) controls_.Apply(world_, input_, float(unscaledDt));
     phases.Lap(&FrameProfile::input);
 
     // 2. Clock: unscaled and scaled delta of this frame.
