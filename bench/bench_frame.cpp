@@ -3,12 +3,15 @@
 // 1k and 10k static colliders, whose difference over the count is what a static
 // collider costs a frame.
 //
-//   bench_frame [--scene=FILE.scene.json] [benchmark flags]
+//   bench_frame [--scene=FILE.scene.json|NAME] [--level=N] [benchmark flags]
 //
-// The scene defaults to the owner patrol fixture; a level with a level controller is
-// started (its objective screen accepted) before the frames are measured.
+// The scene is a scene file, or a name of the scene list ("GamePlay") loaded with the
+// stored level N (0 if not given); it defaults to the owner patrol fixture. A level with
+// a level controller is started (its objective screen accepted) before the frames are
+// measured.
 
 #include "game/GameTypes.hpp"
+#include "game/core/Keys.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
@@ -18,6 +21,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +33,7 @@ using namespace sneak;
 namespace {
 
 std::string g_scene = SNEAK_TEST_FIXTURES "/owner_patrol.scene.json";
+int g_level = 0;
 constexpr int kWarmUpFrames = 600; // ten seconds: the owner is on his round
 
 std::unique_ptr<Engine> MakeEngine() {
@@ -46,7 +52,11 @@ std::unique_ptr<Engine> MakeLevel() {
     std::unique_ptr<Engine> engine = MakeEngine();
     if (!engine) return nullptr;
     DataErrors errors;
-    if (!engine->Scenes().LoadFileNow(g_scene, errors)) {
+    engine->GetStore().SetInt(game::Keys::SelectedLevelNumber, g_level);
+    const bool loaded = std::filesystem::is_regular_file(g_scene)
+                            ? engine->Scenes().LoadFileNow(g_scene, errors)
+                            : engine->Scenes().LoadNow(g_scene, errors);
+    if (!loaded) {
         std::fprintf(stderr, "bench_frame: %s\n",
                      errors.empty() ? "the scene did not load" : errors[0].Message().c_str());
         return nullptr;
@@ -122,19 +132,29 @@ BENCHMARK(StaticColliderFrame)
 int main(int argc, char** argv) {
     // Our own flag first; the rest are Google Benchmark's.
     std::vector<char*> args;
-    const std::string sceneFlag = "--scene=";
+    const std::string sceneFlag = "--scene=", levelFlag = "--level=";
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
-        if (i > 0 && a.rfind(sceneFlag, 0) == 0)
+        if (i > 0 && a.rfind(sceneFlag, 0) == 0) {
             g_scene = a.substr(sceneFlag.size());
-        else
+        } else if (i > 0 && a.rfind(levelFlag, 0) == 0) {
+            char* end = nullptr;
+            const long level = std::strtol(a.c_str() + levelFlag.size(), &end, 10);
+            if (end == a.c_str() + levelFlag.size() || *end || level < 0 || level > 99) {
+                std::fprintf(stderr, "bench_frame: --level wants a level number, got \"%s\"\n",
+                             a.c_str() + levelFlag.size());
+                return 2;
+            }
+            g_level = int(level);
+        } else {
             args.push_back(argv[i]);
+        }
     }
     int count = int(args.size());
     game::RegisterAllTypes();
     Log::SetConsole(false);
     benchmark::Initialize(&count, args.data());
-    std::printf("scene %s\n", g_scene.c_str());
+    std::printf("scene %s, level %d\n", g_scene.c_str(), g_level);
     benchmark::RunSpecifiedBenchmarks();
     if (g_staticFrame.count(0) && g_staticFrame.count(10000)) {
         std::printf(

@@ -2,6 +2,8 @@
 // operator new to count them, which is why it is not part of sneak_tests.
 
 #include "game/GameTypes.hpp"
+#include "game/core/Keys.hpp"
+#include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/time/Routine.hpp"
 #include "support/TestEngine.hpp"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -104,7 +107,7 @@ std::size_t AllocationsOver(TestEngine& engine, int frames) {
 
 // A level with the owner on his round: patrol points with a pause (a wait to move on
 // again at every lap), and a door he keeps opening with his sight rays (a close three
-// seconds after each opening), his music looping.
+// seconds after each opening), his music looping; and the real house at its first level.
 class FrameAllocations : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FrameAllocations, AnOwnersRoundAllocatesNothingOnceWarm) {
@@ -112,7 +115,15 @@ TEST_P(FrameAllocations, AnOwnersRoundAllocatesNothingOnceWarm) {
     backtrace(warm, 1); // loads what the traces need before anything is counted
     game::RegisterAllTypes();
     TestEngine engine;
-    engine.LoadFixture(GetParam());
+    const std::string scene = GetParam();
+    if (scene == game::Scenes::GamePlay) {
+        // The real house at its first level.
+        DataErrors errors;
+        engine->GetStore().SetInt(game::Keys::SelectedLevelNumber, 0);
+        ASSERT_TRUE(engine->Scenes().LoadNow(scene, errors)) << errors[0].Message();
+    } else {
+        engine.LoadFixture(scene);
+    }
     engine.Frames(1);
     game::GameManager* gm = game::GameManager::instance.Get();
     ASSERT_NE(gm, nullptr);
@@ -128,7 +139,7 @@ TEST_P(FrameAllocations, AnOwnersRoundAllocatesNothingOnceWarm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAllocations,
-                         ::testing::Values("owner_patrol", "owner_doors"));
+                         ::testing::Values("owner_patrol", "owner_doors", "GamePlay"));
 
 // The counter itself: an allocation in a counted stretch is seen.
 TEST(AllocationCounter, SeesAnAllocation) {
