@@ -237,6 +237,9 @@ void PhysicsWorld::Add(Collider& c) {
     if (e.body && &e.body->body->Object() == &c.Object()) m.RebuildBody(*e.body);
     if (!e.isMain) m.RebuildOwn(e);
     c.Object().WatchTransform(&m);
+    // The queue holds each collider once at most: sized here, it never grows in a frame.
+    if (m.changed.capacity() < m.colliders.size())
+        m.changed.reserve(std::max(m.colliders.size(), 2 * m.changed.capacity()));
     m.needsSync = true;
 }
 

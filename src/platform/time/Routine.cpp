@@ -1,5 +1,6 @@
 #include "platform/time/Routine.hpp"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -17,27 +18,29 @@ namespace sneak {
 namespace {
 
 // Frames are kept in classes of 64 bytes up to 4 KiB; bigger ones go straight to the heap.
+// A class takes its blocks from the heap in chunks, so a level whose busiest moment
+// holds a few more routines than its warm-up did still asks the heap nothing.
 constexpr std::size_t kGrain = 64;
 constexpr std::size_t kClasses = 64;
+constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kMinChunkBlocks = 8;
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
+// A chunk's header; its blocks follow, each aligned as operator new's own memory.
+struct alignas(std::max_align_t) Chunk {
+    Chunk* next;
+};
+
+// Nothing is given back when the thread ends: a frame may still be freed after its
+// lists would have gone (a static engine's routines at exit). The chunks stay reachable
+// from here; what they hold is bounded by the most routines alive at once.
 struct FreeLists {
     std::array<FreeBlock*, kClasses> heads{};
+    Chunk* chunks = nullptr;
     std::size_t heapTakes = 0;
-    bool closed = false; // the thread is ending: frames freed later go to the heap
-    ~FreeLists() {
-        closed = true;
-        for (FreeBlock* head : heads)
-            while (head) {
-                SNEAK_UNPOISON(head, sizeof(FreeBlock));
-                FreeBlock* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
-    }
 };
 
 thread_local FreeLists t_frames;
@@ -46,27 +49,42 @@ std::size_t ClassOf(std::size_t size) {
     return (size + kGrain - 1) / kGrain - 1;
 }
 
+// Carves a fresh chunk into free blocks of class `c`.
+void Refill(std::size_t c) {
+    const std::size_t block = (c + 1) * kGrain;
+    const std::size_t count = std::max(kMinChunkBlocks, kChunkBytes / block);
+    auto* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + count * block));
+    ++t_frames.heapTakes;
+    chunk->next = t_frames.chunks;
+    t_frames.chunks = chunk;
+    char* first = reinterpret_cast<char*>(chunk + 1);
+    for (std::size_t i = count; i-- > 0;) {
+        auto* b = reinterpret_cast<FreeBlock*>(first + i * block);
+        b->next = t_frames.heads[c];
+        t_frames.heads[c] = b;
+        SNEAK_POISON(first + i * block + sizeof(FreeBlock), block - sizeof(FreeBlock));
+    }
+}
+
 } // namespace
 
 void* RoutineFrames::Take(std::size_t size) {
     const std::size_t c = ClassOf(size);
-    if (c >= kClasses || t_frames.closed) {
+    if (c >= kClasses) {
         ++t_frames.heapTakes;
-        return ::operator new(c >= kClasses ? size : (c + 1) * kGrain);
+        return ::operator new(size);
     }
-    if (FreeBlock* b = t_frames.heads[c]) {
-        SNEAK_UNPOISON(b, (c + 1) * kGrain);
-        t_frames.heads[c] = b->next;
-        return b;
-    }
-    ++t_frames.heapTakes;
-    return ::operator new((c + 1) * kGrain);
+    if (!t_frames.heads[c]) Refill(c);
+    FreeBlock* b = t_frames.heads[c];
+    SNEAK_UNPOISON(b, (c + 1) * kGrain);
+    t_frames.heads[c] = b->next;
+    return b;
 }
 
 void RoutineFrames::Give(void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t c = ClassOf(size);
-    if (c >= kClasses || t_frames.closed) {
+    if (c >= kClasses) {
         ::operator delete(block);
         return;
     }

@@ -29,10 +29,11 @@ struct Wait {
 // Memory for routine frames, kept by size once a routine ends: a routine started again
 // and again (a door closing after every opening) takes back a frame it had before
 // instead of asking the heap. Blocks stay with the thread that freed them.
+// HeapTakes counts the heap requests (a chunk of blocks, or one frame too big to keep).
 struct RoutineFrames {
     static void* Take(std::size_t size);
     static void Give(void* block, std::size_t size) noexcept;
-    // Frames handed out from the heap so far, on this thread (for the allocation tests).
+    // Heap requests so far, on this thread (for the allocation tests).
     static std::size_t HeapTakes();
 };
 
