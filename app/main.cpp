@@ -90,7 +90,8 @@ int RunCheck(const GlobalOptions& g) {
 }
 
 // Without a window: the start scene runs to the main menu, its log on the console.
-int RunHeadlessDemo(const GlobalOptions& g) {
+// `why` says why the demo runs; it is printed once the demo is sure to start.
+int RunHeadlessDemo(const GlobalOptions& g, const char* why) {
     auto engine = MakeEngine(g, Store::DefaultPath());
     if (!engine) return 1;
     DataErrors errors;
@@ -99,6 +100,7 @@ int RunHeadlessDemo(const GlobalOptions& g) {
             std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
     }
+    std::printf("sneakhouse: %s\n", why);
     std::printf("headless demo: %s\n", engine->Scenes().ActiveName().c_str());
     const int maxFrames = 60 * 30;
     std::string last = engine->Scenes().ActiveName();
@@ -122,11 +124,9 @@ bool HasDisplay() {
 }
 
 int RunPlay(const GlobalOptions& g) {
-    if (!HasDisplay())
-        std::printf("sneakhouse: no display; running the headless demo instead\n");
-    else
-        std::printf("sneakhouse: this build has no desktop client; running the headless demo\n");
-    return RunHeadlessDemo(g);
+    return RunHeadlessDemo(g, HasDisplay()
+                                  ? "this build has no desktop client; running the headless demo"
+                                  : "no display; running the headless demo instead");
 }
 
 // Every scenario command with its usage, as README lists them.

@@ -4,13 +4,6 @@
 
 namespace sneak {
 
-namespace {
-void LogErrors(const DataErrors& errors) {
-    for (const DataError& e : errors)
-        Log::Error(e.Message());
-}
-} // namespace
-
 int SceneManager::Resolve(std::string_view name) const {
     int index = list_.IndexOf(name);
     if (index < 0) Log::Error("scene \"" + std::string(name) + "\" is not in the scene list");
@@ -69,7 +62,14 @@ bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) {
     return errors.size() == before;
 }
 
+void SceneManager::Failed(DataErrors errors) {
+    for (const DataError& e : errors)
+        Log::Error(e.Message());
+    lastFailure_ = std::move(errors);
+}
+
 void SceneManager::Commit(SceneBuild& build) {
+    lastFailure_.clear();
     Scene next = build.TakeScene();
     if (beforeGoLive) beforeGoLive(next);
     world_.ReplaceScene(std::move(next));
@@ -114,7 +114,7 @@ void SceneManager::Update() {
         if (Validate(*r.build, errors))
             Commit(*r.build);
         else
-            LogErrors(errors);
+            Failed(std::move(errors));
         requests_.pop_front();
         return;
     }
@@ -124,7 +124,7 @@ void SceneManager::Update() {
         // Validated in the frame it is built, so the load keeps its pace.
         DataErrors errors;
         if (r.build->Finished() && !Validate(*r.build, errors)) {
-            LogErrors(errors);
+            Failed(std::move(errors));
             r.op->done = r.op->failed = true;
             requests_.pop_front();
         }
