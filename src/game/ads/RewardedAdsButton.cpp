@@ -59,6 +59,9 @@ void RewardedAdsButton::OnShowComplete(const std::string& unit, bool completed) 
 void RewardedAdsButton::OnAdFailedToLoad(const std::string& unit, const std::string& error,
                                          const std::string& message) {
     Log::Info("Error loading Ad Unit " + unit + ": " + error + " - " + message);
+    // The flag is static: one raised by an earlier scene's load would promise a video
+    // the network no longer has, and the request would end in a silent failed show.
+    if (unit == _adUnitId) isloaded = false;
 }
 
 void RewardedAdsButton::OnShowFailure(const std::string& unit, const std::string& error,
