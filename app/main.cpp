@@ -1,5 +1,7 @@
 // The sneakhouse command: play the game, run scenario scripts, check the scene data.
 
+#include "Bot.hpp"
+#include "Desktop.hpp"
 #include "game/GameTypes.hpp"
 #include "game/core/SceneNames.hpp"
 #include "platform/app/Engine.hpp"
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace sneak;
@@ -31,6 +34,11 @@ struct GlobalOptions {
 fs::path FindAssets(const std::string& flag) {
     if (!flag.empty()) return flag;
     if (const char* env = std::getenv("SNEAKHOUSE_ASSETS"); env && *env) return env;
+    // An installed copy: PREFIX/bin/sneakhouse beside PREFIX/share/sneakhouse/assets.
+    std::error_code ec;
+    fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+                         "share" / "sneakhouse" / "assets";
+    if (!ec && fs::exists(installed / "scenes.json", ec)) return installed;
     if (fs::exists(SNEAK_SOURCE_ASSETS)) return SNEAK_SOURCE_ASSETS;
     return fs::current_path() / "assets";
 }
@@ -68,10 +76,21 @@ int RunScenario(const GlobalOptions& g, const std::string& file) {
     return 0;
 }
 
-int RunCheck(const GlobalOptions& g) {
+int RunCheck(const GlobalOptions& g, const std::vector<std::string>& files) {
     auto engine = MakeEngine(g, std::string(Store::kMemory));
     if (!engine) return 1;
     SceneManager& scenes = engine->Scenes();
+    if (!files.empty()) { // scene files outside the list, such as test fixtures
+        size_t bad = 0;
+        for (const std::string& file : files) {
+            DataErrors errors = scenes.CheckFile(file);
+            for (const DataError& e : errors)
+                std::fprintf(stderr, "%s\n", e.Message().c_str());
+            bad += !errors.empty();
+            std::printf("%s %s\n", file.c_str(), errors.empty() ? "ok" : "has errors");
+        }
+        return bad ? 1 : 0;
+    }
     size_t bad = 0;
     for (size_t i = 0; i < scenes.List().Size(); ++i) {
         DataErrors errors = scenes.Check(i);
@@ -123,10 +142,11 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-int RunPlay(const GlobalOptions& g) {
-    return RunHeadlessDemo(g, HasDisplay()
-                                  ? "this build has no desktop client; running the headless demo"
-                                  : "no display; running the headless demo instead");
+int RunPlay(const GlobalOptions& g, const PlayRequest& request) {
+    if (!HasDisplay()) return RunHeadlessDemo(g, "no display; running the headless demo instead");
+    int rc = RunPlayWindow([&](const std::string& store) { return MakeEngine(g, store); }, request);
+    if (rc >= 0) return rc;
+    return RunHeadlessDemo(g, "no window could be opened; running the headless demo instead");
 }
 
 // Every scenario command with its usage, as README lists them.
@@ -174,6 +194,26 @@ int main(int argc, char** argv) {
         });
 
     auto* play = app.add_subcommand("play", "Play the game (headless demo without a display)");
+    PlayRequest playRequest;
+    play->add_option("--record", playRequest.record,
+                     "Write the session as a scenario script that `run` replays");
+    play->add_option("--settings", playRequest.settings,
+                     "Settings file (default: $XDG_CONFIG_HOME/sneakhouse/settings.json)");
+    play->add_option("--scene", playRequest.scene, "Start in this scene (a name or a file)");
+    play->add_option("--quit-after", playRequest.quitAfter, "Quit after this many frames")
+        ->check(CLI::NonNegativeNumber);
+    auto* shot = app.add_subcommand("shot", "Render a scene to a PNG picture");
+    ShotRequest shotRequest;
+    std::string shotSize = "1280x720";
+    shot->add_option("SCENE", shotRequest.scene, "A scene name or a .scene.json file")->required();
+    shot->add_option("OUT", shotRequest.out, "The PNG file to write")->required();
+    shot->add_option("--frames", shotRequest.frames, "Frames to run before the picture")
+        ->check(CLI::Range(0, 100000));
+    shot->add_option("--size", shotSize, "Picture size, WxH")->check([](const std::string& s) {
+        int w, h;
+        return ParseSize(s, w, h) ? std::string()
+                                  : "size is WxH with each 16..8192, got \"" + s + "\"";
+    });
     std::string scenario;
     auto* run = app.add_subcommand("run", "Run a scenario script headless");
     bool listCommands = false;
@@ -181,6 +221,16 @@ int main(int argc, char** argv) {
                                "Print every scenario command and its usage");
     run->add_option("FILE", scenario, "The .scn script")->excludes(list);
     auto* check = app.add_subcommand("check", "Validate every scene of the scene list");
+    std::vector<std::string> checkFiles;
+    check->add_option("FILES", checkFiles, "Scene files to check instead")
+        ->check(CLI::ExistingFile);
+    int botLevel = 0;
+    uint32_t botSeed = 1;
+    auto* bot = app.add_subcommand("bot", "Play a prank level headless as a player would");
+    bot->add_option("--level", botLevel, "Prank level, from 0")
+        ->required()
+        ->check(CLI::Range(0, 99));
+    bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
 
     try {
         app.parse(argc, argv);
@@ -211,7 +261,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario);
-    if (*check) return RunCheck(g);
-    if (*play) return RunPlay(g);
+    if (*check) return RunCheck(g, checkFiles);
+    if (*bot) {
+        auto engine = MakeEngine(g, std::string(Store::kMemory));
+        return engine ? bot::PlayLevel(*engine, botLevel, botSeed) : 1;
+    }
+    if (*play) return RunPlay(g, playRequest);
+    if (*shot) {
+        ParseSize(shotSize, shotRequest.width, shotRequest.height);
+        return RunShot([&](const std::string& store) { return MakeEngine(g, store); }, shotRequest);
+    }
     return 2;
 }

@@ -1,17 +1,24 @@
 // A patrolling house owner over ten simulated minutes: the cost of a frame and the
 // sight rays he casts per second, over the first and the last minute. Neither may grow
-// with the length of the level.
+// with the length of the level. Once on a small fixture, once in the real house at
+// level 0, where every twenty seconds the player steps in front of him, is chased and
+// caught, and is sent back to the spawn point as a rewarded retry would.
 
 #include "game/GameTypes.hpp"
 #include "game/ai/EnemyController.hpp"
+#include "game/core/Keys.hpp"
+#include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
+#include "game/gameplay/PlayerHandler.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/nav/NavMesh.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace sneak;
@@ -28,17 +35,20 @@ struct Minute {
     double RaysPerSecond() const { return double(rays) / 60.0; }
 };
 
-Minute first, last;
-bool ran = false;
+Minute first, last, houseFirst, houseLast;
+bool ran = false, houseRan = false;
+int houseCatches = 0; // each the end of a chase: to show that they happen
 
-// Runs one whole patrol; returns false (with a message) when the level does not start.
-bool RunPatrol(Minute& firstMinute, Minute& lastMinute) {
+// The whole ten minutes; `load` brings the scene in, `drive` runs before each frame.
+// False (with a message) when the level does not start.
+bool RunMinutes(const std::function<bool(Engine&, DataErrors&)>& load,
+                const std::function<void(Engine&, int frame)>& drive, Minute& firstMinute,
+                Minute& lastMinute) {
     DataErrors errors;
     EngineOptions options;
     options.assetDir = SNEAK_SOURCE_ASSETS;
     std::unique_ptr<Engine> engine = Engine::Create(options, errors);
-    if (!engine ||
-        !engine->Scenes().LoadFileNow(SNEAK_TEST_FIXTURES "/owner_patrol.scene.json", errors)) {
+    if (!engine || !load(*engine, errors)) {
         std::fprintf(stderr, "bench_owner: %s\n",
                      errors.empty() ? "no engine" : errors[0].Message().c_str());
         return false;
@@ -47,17 +57,20 @@ bool RunPatrol(Minute& firstMinute, Minute& lastMinute) {
     game::GameManager* gm = game::GameManager::instance.Get();
     game::EnemyController* owner = game::EnemyController::instance.Get();
     if (!gm || !owner) {
-        std::fprintf(stderr, "bench_owner: the fixture has no level controller or owner\n");
+        std::fprintf(stderr, "bench_owner: the scene has no level controller or owner\n");
         return false;
     }
     gm->ObjectiveOKButton();
 
+    int frame = 0;
     for (int minute = 0; minute < kMinutes; ++minute) {
         Minute m;
         const uint64_t raysBefore = owner->SightRayCount();
         const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < kFramesPerMinute; ++f)
+        for (int f = 0; f < kFramesPerMinute; ++f, ++frame) {
+            drive(*engine, frame);
             engine->RunFrame();
+        }
         m.microseconds =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -68,20 +81,76 @@ bool RunPatrol(Minute& firstMinute, Minute& lastMinute) {
     return true;
 }
 
+void Report(benchmark::State& state, const Minute& a, const Minute& b) {
+    state.counters["rays/s first"] = a.RaysPerSecond();
+    state.counters["rays/s last"] = b.RaysPerSecond();
+    state.counters["us/frame first"] = a.UsPerFrame();
+    state.counters["us/frame last"] = b.UsPerFrame();
+}
+
 void OwnerPatrolTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
-        if (!RunPatrol(first, last)) {
+        auto load = [](Engine& e, DataErrors& errors) {
+            return e.Scenes().LoadFileNow(SNEAK_TEST_FIXTURES "/owner_patrol.scene.json", errors);
+        };
+        if (!RunMinutes(
+                load, [](Engine&, int) {}, first, last)) {
             state.SkipWithError("the level did not start");
             return;
         }
         ran = true;
     }
-    state.counters["rays/s first"] = first.RaysPerSecond();
-    state.counters["rays/s last"] = last.RaysPerSecond();
-    state.counters["us/frame first"] = first.UsPerFrame();
-    state.counters["us/frame last"] = last.UsPerFrame();
+    Report(state, first, last);
 }
 BENCHMARK(OwnerPatrolTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Once every twenty seconds: in front of the owner; two seconds after a catch (or the
+// end of the time): back to the spawn point with the level's time, as the rewarded
+// video does.
+void ChaseNowAndThen(Engine& engine, int frame) {
+    game::GameManager* gm = game::GameManager::instance.Get();
+    game::EnemyController* owner = game::EnemyController::instance.Get();
+    if (!gm || !owner || !gm->playerHandler) return;
+    static int caughtAt = -1;
+    if (gm->isGameOver) { // caught, or the level's time ran out
+        if (caughtAt < 0) {
+            caughtAt = frame;
+            houseCatches += gm->levelTime > 0; // not the end of the time
+        }
+        if (frame - caughtAt > 120) {
+            gm->RetryAgainAfterWatchedVideo();
+            caughtAt = -1;
+        }
+        return;
+    }
+    static int placedIn = -1; // the twenty-second window of the last placement
+    if (frame / (20 * 60) == placedIn) return;
+    SceneObject& body = gm->playerHandler->Object();
+    // A step in front of him, on the floor (a spot outside the walls waits for the next).
+    Vec3 ahead = owner->Object().Position() + owner->Object().Forward() * 3.0f;
+    const NavMesh* mesh = engine.Navigation().Mesh();
+    Vec3 on;
+    if (!gm->playerSpawnPoint || !mesh || !mesh->SamplePosition(ahead, 0.5f, on)) return;
+    body.SetPosition({on.x, gm->playerSpawnPoint->Position().y, on.z});
+    placedIn = frame / (20 * 60);
+}
+
+void HouseLevel0TenMinutes(benchmark::State& state) {
+    for (auto _ : state) {
+        auto load = [](Engine& e, DataErrors& errors) {
+            e.GetStore().SetInt(game::Keys::SelectedLevelNumber, 0);
+            return e.Scenes().LoadNow(game::Scenes::GamePlay, errors);
+        };
+        if (!RunMinutes(load, ChaseNowAndThen, houseFirst, houseLast)) {
+            state.SkipWithError("the level did not start");
+            return;
+        }
+        houseRan = true;
+    }
+    Report(state, houseFirst, houseLast);
+    state.counters["catches"] = houseCatches;
+}
+BENCHMARK(HouseLevel0TenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -91,9 +160,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (ran) {
-        std::printf("rays/s first %.2f last %.2f\n", first.RaysPerSecond(), last.RaysPerSecond());
-        std::printf("us/frame first %.2f last %.2f\n", first.UsPerFrame(), last.UsPerFrame());
+        std::printf("fixture: rays/s first %.2f last %.2f\n", first.RaysPerSecond(),
+                    last.RaysPerSecond());
+        std::printf("fixture: us/frame first %.2f last %.2f\n", first.UsPerFrame(),
+                    last.UsPerFrame());
+    }
+    if (houseRan) {
+        std::printf("house level 0: rays/s first %.2f last %.2f\n", houseFirst.RaysPerSecond(),
+                    houseLast.RaysPerSecond());
+        std::printf("house level 0: us/frame first %.2f last %.2f; %d catches\n",
+                    houseFirst.UsPerFrame(), houseLast.UsPerFrame(), houseCatches);
     }
     benchmark::Shutdown();
-    return ran ? 0 : 1;
+    return ran || houseRan ? 0 : 1;
 }

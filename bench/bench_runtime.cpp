@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -104,6 +105,43 @@ void RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(RoutineResume);
 
+// The fair floor for a routine: a bare coroutine whose handle is resumed directly, with
+// the same one-frame wait in an endless loop, and no clock, owner or scheduler.
+struct BareCoroutine {
+    struct promise_type {
+        BareCoroutine get_return_object() {
+            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+BareCoroutine BareLoop(int& frames) {
+    for (;;) {
+        ++frames;
+        co_await std::suspend_always{};
+    }
+}
+
+void RawCoroutineResume(benchmark::State& state) {
+    int frames = 0;
+    std::vector<std::coroutine_handle<>> handles;
+    for (int i = 0; i < kObjects; ++i)
+        handles.push_back(BareLoop(frames).handle);
+    for (auto _ : state)
+        for (std::coroutine_handle<> h : handles)
+            h.resume();
+    benchmark::DoNotOptimize(frames);
+    for (std::coroutine_handle<> h : handles)
+        h.destroy();
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(RawCoroutineResume);
+
 [[gnu::noinline]] void Plain(int& x) {
     ++x;
     benchmark::ClobberMemory();
@@ -145,6 +183,10 @@ int main(int argc, char** argv) {
                     r["FrameDispatch"] / r["VirtualCallFloor"]);
     if (r.count("WholeFrame"))
         std::printf("whole frame: %.2f ns/component (%d components)\n", r["WholeFrame"], kObjects);
+    if (r.count("RoutineResume") && r.count("RawCoroutineResume"))
+        std::printf("routine resume: %.2f ns, raw coroutine resume %.2f ns, ratio %.2fx\n",
+                    r["RoutineResume"], r["RawCoroutineResume"],
+                    r["RoutineResume"] / r["RawCoroutineResume"]);
     if (r.count("RoutineResume") && r.count("FunctionCallFloor"))
         std::printf("routine resume: %.2f ns, plain call %.2f ns, ratio %.2fx\n",
                     r["RoutineResume"], r["FunctionCallFloor"],

@@ -1,9 +1,16 @@
-# Runs a scenario that must fail: non-zero exit, and a message matching EXPECT.
-execute_process(COMMAND ${SNEAKHOUSE} --store :memory: --quiet run ${SCRIPT}
+# Runs a command that must fail: non-zero exit, and a message matching EXPECT. The
+# command is a scenario run unless CHECK names a scene file for `check`.
+if(DEFINED CHECK)
+  set(args check ${CHECK})
+else()
+  set(args run ${SCRIPT})
+  set(CHECK ${SCRIPT})
+endif()
+execute_process(COMMAND ${SNEAKHOUSE} --store :memory: --quiet ${args}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 0)
-  message(FATAL_ERROR "${SCRIPT} passed but must fail")
+  message(FATAL_ERROR "${CHECK} passed but must fail")
 endif()
 if(NOT "${out}${err}" MATCHES "${EXPECT}")
-  message(FATAL_ERROR "${SCRIPT} failed with\n${out}${err}\nwhich does not match ${EXPECT}")
+  message(FATAL_ERROR "${CHECK} failed with\n${out}${err}\nwhich does not match ${EXPECT}")
 endif()

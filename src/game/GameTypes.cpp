@@ -29,6 +29,7 @@
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/PlayerHandler2.hpp"
+#include "game/gameplay/PrankCheck.hpp"
 #include "game/gameplay/UIManager.hpp"
 #include "game/sequences/ActionTrigger.hpp"
 #include "game/sequences/Activity.hpp"
@@ -90,6 +91,7 @@ void RegisterAllTypes() {
     r.Register<WinLoseAd>("WinLoseAd");
     RegisterAdScenarioCommands();
     AddNavPointCheck();
+    AddPrankCheck();
     AddSequenceChecks();
     r.Register<PerfomTasks>("PerfomTasks");
     r.Register<CutSceneTask>("CutSceneTask");

@@ -4,6 +4,7 @@
 #include "platform/anim/StateHook.hpp"
 #include "platform/app/AnimatorCommands.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/app/ControlCommands.hpp"
 #include "platform/app/AudioCommands.hpp"
 #include "platform/app/NavCommands.hpp"
 #include "platform/app/PhysicsCommands.hpp"
@@ -18,10 +19,12 @@
 #include "platform/reflect/Registry.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/ParticleEffect.hpp"
+#include "platform/scene/SceneLink.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/timeline/TimelineAsset.hpp"
 #include "platform/timeline/TimelinePlayer.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/CallbackCheck.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectLayout.hpp"
@@ -42,11 +45,13 @@ void RegisterPlatformTypes() {
     r.Register<Image>("Image");
     r.Register<CanvasGroup>("CanvasGroup");
     r.Register<RectLayout>("RectLayout");
+    r.Register<SceneLink>("SceneLink");
     r.AddObjectKey("rect", "RectLayout");
     r.Register<SoundButton>("SoundButton");
     r.Register<FirstRunDefaults>("FirstRunDefaults");
     RegisterTouchCommands();
     RegisterApplicationCommands();
+    RegisterControlCommands();
     RegisterAudioCommands();
     RegisterAnimatorCommands();
     RegisterNavCommands();
@@ -58,7 +63,8 @@ void RegisterPlatformTypes() {
     r.Register<StateHook>("StateHook");
     r.Register<Animator>("Animator");
     r.AddObjectKey("animator", "Animator");
-    static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene), true);
+    static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene),
+                                 SceneManager::AddValidator(&CheckCallbacks), true);
     (void)animatorCheck;
     r.Register<AudioSource>("AudioSource");
     r.Register<ParticleEffect>("ParticleEffect");

@@ -28,7 +28,10 @@ void PlayDoorSound(const SceneObject& door) {
 
 } // namespace
 
-bool DoorController::HasAnimator() const {
+bool DoorController::HasAnimator() {
+    // A door made from a prefab cannot name its own animator by path: it uses the one
+    // on its object.
+    if (!animator) animator = GetComponent<Animator>();
     if (animator) return true;
     Log::Error("DoorController \"" + Object().Path() + "\": no animator");
     return false;

@@ -23,7 +23,7 @@ public:
 
 private:
     Routine CloseDoorAfterSomeSeconds();
-    bool HasAnimator() const;
+    bool HasAnimator();
     Ref<Animator> animator;
 };
 

@@ -98,6 +98,7 @@ void Engine::RunFrame(double unscaledDt) {
         PhaseTimer t(profile_.input);
         if (inputHook) inputHook();
         input_.Latch();
+        if (controlsOn_) controls_.Apply(world_, input_, float(unscaledDt));
     }
 
     // 2. Clock: unscaled and scaled delta of this frame.

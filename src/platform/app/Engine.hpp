@@ -2,6 +2,7 @@
 
 #include "platform/ads/AdsNetworks.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/app/PlayerControls.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/nav/NavigationSystem.hpp"
 #include "platform/object/World.hpp"
@@ -70,6 +71,12 @@ public:
     void RunFrame(double unscaledDt = Clock::kHeadlessDt);
     const FrameProfile& Profile() const { return profile_; }
 
+    // Keys, mouse and sticks drive the player and the on-screen buttons in the input
+    // phase: on for the desktop window and for scripts that replay a session.
+    void EnableControls(bool on) { controlsOn_ = on; }
+    bool ControlsEnabled() const { return controlsOn_; }
+    PlayerControls& Controls() { return controls_; }
+
     // Desktop hooks: read devices before the frame, draw after it.
     std::function<void()> inputHook;
     std::function<void()> renderHook;
@@ -96,6 +103,8 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<NavigationSystem> navigation_;
     std::unique_ptr<SceneManager> scenes_;
+    PlayerControls controls_;
+    bool controlsOn_ = false;
     double physicsAccumulator_ = 0;
     FrameProfile profile_;
 };

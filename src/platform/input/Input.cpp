@@ -112,7 +112,12 @@ void Input::SetMouseButton(MouseButton b, bool down) {
     pendingMouseHeld_[k] = down;
 }
 
+void Input::SetAxis(StickAxis a, float value) {
+    pendingAxes_[size_t(a)] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
 void Input::ReleaseAll() {
+    pendingAxes_ = {};
     for (size_t k = 0; k < kKeyCount; ++k)
         SetKey(Key(k), false);
     for (size_t b = 0; b < kMouseButtonCount; ++b)
@@ -203,6 +208,7 @@ void Input::Latch() {
     pendingMouseDelta_ = {};
     scroll_ = pendingScroll_;
     pendingScroll_ = 0;
+    axes_ = pendingAxes_;
 
     LatchTouches();
 

@@ -21,6 +21,14 @@ struct EnumNames<CursorLockMode> {
 
 class Input;
 
+// A game controller's two sticks, each axis -1..1 (y up, x to the right).
+enum class StickAxis { MoveX, MoveY, LookX, LookY };
+
+template <>
+struct EnumNames<StickAxis> {
+    static constexpr std::array names = {"move-x", "move-y", "look-x", "look-y"};
+};
+
 // Where a frame's input comes from on the desktop: the client's devices. Headless runs
 // have none; scripts and tests feed the Input directly between frames.
 class InputSource {
@@ -72,6 +80,8 @@ public:
     Vec2 MousePosition() const { return mousePosition_; }
     Vec2 MouseDelta() const { return mouseDelta_; } // motion this frame, also while locked
     float Scroll() const { return scroll_; }
+    // A stick axis as it stands this frame (held until fed again).
+    float Axis(StickAxis a) const { return axes_[size_t(a)]; }
 
     // The game's wish for the cursor; the desktop source applies it.
     CursorLockMode CursorLock() const { return cursorLock_; }
@@ -95,6 +105,7 @@ public:
     void SetMousePosition(Vec2 position) { pendingMousePosition_ = position; }
     void AddMouseDelta(Vec2 delta) { pendingMouseDelta_ += delta; }
     void AddScroll(float amount) { pendingScroll_ += amount; }
+    void SetAxis(StickAxis a, float value);
     // Lets go of every key, button and finger (the window lost focus).
     void ReleaseAll();
 
@@ -130,6 +141,7 @@ private:
     std::bitset<kMouseButtonCount> pendingMouseHeld_, pendingMousePressed_, pendingMouseReleased_;
     Vec2 mousePosition_, mouseDelta_, pendingMousePosition_, pendingMouseDelta_;
     float scroll_ = 0, pendingScroll_ = 0;
+    std::array<float, 4> axes_{}, pendingAxes_{};
 
     CursorLockMode cursorLock_ = CursorLockMode::None;
     bool cursorVisible_ = true;

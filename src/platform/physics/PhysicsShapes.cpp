@@ -106,6 +106,11 @@ void PhysicsWorld::Impl::MakeMeshShape(ColliderEntry& e, const ShapeKey& k, bool
         e.meshIndices.clear();
         return;
     }
+    if (e.meshIndices.empty()) { // no size, no surface: Bullet cannot build an empty tree
+        e.meshVerts.clear();
+        e.shape = std::make_unique<btEmptyShape>();
+        return;
+    }
     e.meshArray = std::make_unique<btTriangleIndexVertexArray>(
         int(e.meshIndices.size() / 3), e.meshIndices.data(), int(3 * sizeof(int)),
         int(verts.size()), e.meshVerts.data(), int(3 * sizeof(btScalar)));

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@ namespace sneak {
 
 class Component;
 class SceneObject;
+class CallbackList;
 
 struct FieldInfo {
     std::string name;
@@ -28,6 +30,8 @@ struct FieldInfo {
     std::function<std::string(const Component&)> format;
     // Object or component held by the field (element `index` of a list field).
     std::function<FieldTarget(const Component&, size_t index)> target;
+    // The list a callbacks field holds; null for other kinds.
+    std::function<const CallbackList*(const Component&)> callbacks;
 };
 
 struct OpInfo {
@@ -163,6 +167,17 @@ public:
         f.target = [member](const Component& c, size_t index) {
             return TargetOf(static_cast<const T&>(c).*member, index);
         };
+        if constexpr (std::is_same_v<M, CallbackList>)
+            f.callbacks = [member](const Component& c) {
+                return &(static_cast<const T&>(c).*member);
+            };
+        else if constexpr (requires(const M& m) {
+                               { m.Entries() } -> std::same_as<const CallbackList&>;
+                           })
+            // Lists that wrap one, such as a slider's value-changed list.
+            f.callbacks = [member](const Component& c) {
+                return &(static_cast<const T&>(c).*member).Entries();
+            };
         info_.fields.push_back(std::move(f));
         return *this;
     }

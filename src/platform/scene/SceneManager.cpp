@@ -1,8 +1,32 @@
 #include "platform/scene/SceneManager.hpp"
 
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneLink.hpp"
+
+#include <map>
 
 namespace sneak {
+
+namespace {
+std::map<const World*, SceneManager*>& Managers() {
+    static std::map<const World*, SceneManager*> managers;
+    return managers;
+}
+} // namespace
+
+SceneManager::SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {
+    Managers()[&world_] = this;
+}
+
+SceneManager::~SceneManager() {
+    auto it = Managers().find(&world_);
+    if (it != Managers().end() && it->second == this) Managers().erase(it);
+}
+
+SceneManager* SceneManager::Of(const World& world) {
+    auto it = Managers().find(&world);
+    return it == Managers().end() ? nullptr : it->second;
+}
 
 int SceneManager::Resolve(std::string_view name) const {
     int index = list_.IndexOf(name);
@@ -45,13 +69,22 @@ std::vector<SceneManager::Validator>& Validators() {
     static std::vector<SceneManager::Validator> validators;
     return validators;
 }
+
+std::vector<SceneManager::Validator>& CheckValidators() {
+    static std::vector<SceneManager::Validator> validators;
+    return validators;
+}
 } // namespace
 
 void SceneManager::AddValidator(Validator validator) {
     Validators().push_back(std::move(validator));
 }
 
-bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) {
+void SceneManager::AddCheckValidator(Validator validator) {
+    CheckValidators().push_back(std::move(validator));
+}
+
+bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) const {
     if (!build.Ok()) {
         errors.insert(errors.end(), build.Errors().begin(), build.Errors().end());
         return false;
@@ -59,6 +92,7 @@ bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) {
     size_t before = errors.size();
     for (const Validator& v : Validators())
         v(build.Staged(), errors);
+    CheckLinks(build.Staged(), errors);
     return errors.size() == before;
 }
 
@@ -66,6 +100,17 @@ void SceneManager::Failed(DataErrors errors) {
     for (const DataError& e : errors)
         Log::Error(e.Message());
     lastFailure_ = std::move(errors);
+}
+
+void SceneManager::CheckLinks(const Scene& scene, DataErrors& errors) const {
+    std::vector<SceneLink*> links;
+    for (const auto& root : scene.roots)
+        root->GetComponentsInChildren(links, true);
+    for (const SceneLink* link : links)
+        if (list_.IndexOf(link->sceneName) < 0)
+            errors.push_back({scene.file, "/objects",
+                              "scene link @" + link->Object().Path() + " names \"" +
+                                  link->sceneName + "\", which is not in the scene list"});
 }
 
 void SceneManager::Commit(SceneBuild& build) {
@@ -98,10 +143,20 @@ bool SceneManager::LoadFileNow(const std::filesystem::path& file, DataErrors& er
 }
 
 DataErrors SceneManager::Check(size_t buildIndex) {
-    auto build = MakeBuild(buildIndex);
-    build->Finish();
+    return CheckBuild(*MakeBuild(buildIndex));
+}
+
+DataErrors SceneManager::CheckFile(const std::filesystem::path& file) {
+    SceneBuild build(world_, file.stem().stem().string(), -1, file, list_.PrefabDir());
+    return CheckBuild(build);
+}
+
+DataErrors SceneManager::CheckBuild(SceneBuild& build) const {
+    build.Finish();
     DataErrors errors;
-    Validate(*build, errors);
+    if (Validate(build, errors))
+        for (const Validator& v : CheckValidators())
+            v(build.Staged(), errors);
     return errors; // the staged scene never goes live; dropped with the build
 }
 

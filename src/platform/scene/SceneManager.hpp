@@ -20,7 +20,13 @@ namespace sneak {
 // operation ends failed. `check` and every load run the same validators.
 class SceneManager {
 public:
-    SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {}
+    SceneManager(World& world, SceneList list);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+    // The manager that loads scenes into `world`, if any: how components of a scene
+    // reach the scene list.
+    static SceneManager* Of(const World& world);
 
     const SceneList& List() const { return list_; }
     const std::string& ActiveName() const { return world_.ActiveScene().name; }
@@ -38,10 +44,15 @@ public:
     // Builds the scene without touching the running one and returns its faults,
     // including those of every validator.
     DataErrors Check(size_t buildIndex);
+    // The same for a scene file outside the list (its prefabs come from the list's).
+    DataErrors CheckFile(const std::filesystem::path& file);
     // A check of a built scene beyond its data (navigation, spawn points); given the
     // staged scene, which never goes live.
     using Validator = std::function<void(const Scene& scene, DataErrors& errors)>;
     static void AddValidator(Validator validator);
+    // A proof that only `check` runs, not every load: whole-level soundness that costs
+    // path searches, and that fixtures for single behaviours need not pass.
+    static void AddCheckValidator(Validator validator);
 
     bool Busy() const { return !requests_.empty(); }
     // The faults of the last queued load that failed; empty once a scene goes live.
@@ -58,8 +69,12 @@ private:
         bool reported = false;              // async: done was reported; replace next
     };
     std::unique_ptr<SceneBuild> MakeBuild(size_t index);
-    // The build's own faults, else every validator's; true when there are none.
-    static bool Validate(const SceneBuild& build, DataErrors& errors);
+    // The build's own faults, else every validator's and the scene links'; true when
+    // there are none.
+    bool Validate(const SceneBuild& build, DataErrors& errors) const;
+    DataErrors CheckBuild(SceneBuild& build) const;
+    // Faults only the scene list can tell: scene links to scenes it does not hold.
+    void CheckLinks(const Scene& scene, DataErrors& errors) const;
     int Resolve(std::string_view name) const;
     void Commit(SceneBuild& build);
     // A queued load's faults: to the log, and kept for LastFailure.

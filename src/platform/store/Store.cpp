@@ -271,6 +271,19 @@ int Store::GetInt(std::string_view key, int defaultValue) const {
     return defaultValue;
 }
 
+std::vector<std::pair<std::string, int>> Store::All() const {
+    std::vector<std::pair<std::string, int>> all;
+    sqlite3_stmt* q = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &q,
+                                   nullptr) != SQLITE_OK)
+        return all;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        all.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
+                         int(sqlite3_column_int64(q, 0 + 1)));
+    sqlite3_finalize(q);
+    return all;
+}
+
 bool Store::HasKey(std::string_view key) const {
     if (!has_) return false;
     Reset r{has_};

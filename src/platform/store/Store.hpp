@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +36,8 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
+    // Every key and its value, by key (for recording a session's starting point).
+    std::vector<std::pair<std::string, int>> All() const;
 
     const std::string& Path() const { return path_; }
     // Why the store could not be opened; empty when it is usable.

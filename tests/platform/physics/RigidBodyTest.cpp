@@ -175,6 +175,24 @@ TEST_F(RigidBodyTest, MeshColliderWithoutMeshIsAnErrorNotACrash) {
                  hit.object == o);
 }
 
+// A round primitive of no width has no triangles at all; its mesh collider is there and
+// hits nothing, and a sized one beside it still does.
+TEST(MeshColliderTest, PrimitiveOfNoSizeHitsNothing) {
+    TestEngine engine;
+    DataErrors errors = engine.LoadText(R"({ "objects": [
+        { "name": "Flat", "mesh": { "shape": "cylinder", "size": [0, 2, 1] },
+          "collider": { "shape": "mesh" } },
+        { "name": "Dot", "transform": { "position": [0, 0, 4] },
+          "mesh": { "shape": "sphere", "size": [0, 0, 0] }, "collider": { "shape": "mesh" } },
+        { "name": "Solid", "transform": { "position": [0, 0, 8] },
+          "mesh": { "shape": "cylinder", "size": [1, 2, 1] }, "collider": { "shape": "mesh" } } ] })");
+    ASSERT_TRUE(errors.empty()) << errors[0].Message();
+    engine.Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(engine->Physics().Raycast({0, 0, -5}, {0, 0, 1}, 20, LayerMask::Of({0}), hit));
+    EXPECT_EQ(hit.object->Name(), "Solid");
+}
+
 // Headless physics is a fixed step from the same start: two runs end bit for bit alike.
 TEST(PhysicsDeterminismTest, SameRunTwiceEndsTheSame) {
     auto run = [] {

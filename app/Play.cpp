@@ -1,0 +1,38 @@
+#include "Desktop.hpp"
+
+#include "client/Desktop.hpp"
+#include "client/Session.hpp"
+
+#include <cstdio>
+
+namespace sneak {
+
+int RunPlayWindow(const EngineFactory& make, const PlayRequest& r) {
+    client::SessionOptions options;
+    options.scene = r.scene;
+    options.settingsFile =
+        r.settings.empty() ? client::DefaultSettingsPath() : std::filesystem::path(r.settings);
+    options.record = r.record;
+    options.quitAfter = r.quitAfter;
+    // The settings say how the window opens.
+    options.loaded = client::LoadSettings(options.settingsFile);
+    const client::Settings& settings = options.loaded.settings;
+    client::WindowOptions window;
+    window.fullscreen = settings.fullscreen;
+    window.vsync = settings.vsync;
+    std::string error;
+    auto desktop = client::Desktop::Open(window, error);
+    if (!desktop) {
+        std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+        return -1;
+    }
+    auto engine = make(Store::DefaultPath());
+    if (!engine) return 1;
+    client::Session session(*engine, *desktop, options);
+    int rc = session.Run();
+    std::printf("sneakhouse: quit in \"%s\"; progress is kept in the store\n",
+                engine->Scenes().ActiveName().c_str());
+    return rc;
+}
+
+} // namespace sneak

@@ -1,0 +1,121 @@
+#include "client/SdlAudio.hpp"
+
+#include "platform/audio/AudioClip.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace sneak::client {
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
+    std::unique_ptr<SdlAudioDevice> d(new SdlAudioDevice());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio: ") + SDL_GetError();
+        return d;
+    }
+    d->initialised_ = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = d.get();
+    d->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!d->device_) {
+        error = std::string("no audio output: ") + SDL_GetError();
+        return d;
+    }
+    SDL_PauseAudioDevice(d->device_, 0);
+    return d;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioDevice::Start(VoiceId voice, const AudioClip& clip, float volume, bool loop) {
+    if (!device_) {
+        if (onStart) onStart(clip.Name());
+        return;
+    }
+    std::shared_ptr<const std::vector<float>> samples;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = cache_.find(&clip);
+        if (it != cache_.end()) samples = it->second;
+    }
+    if (!samples) {
+        // Made outside the lock: the callback never waits for synthesis.
+        samples = std::make_shared<const std::vector<float>>(clip.Synthesise(kRate));
+        std::lock_guard lock(mutex_);
+        cache_[&clip] = samples;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        voices_[voice] = Voice{samples, 0, volume, loop};
+    }
+    if (onStart) onStart(clip.Name());
+}
+
+void SdlAudioDevice::Stop(VoiceId voice) {
+    std::lock_guard lock(mutex_);
+    voices_.erase(voice);
+}
+
+void SdlAudioDevice::SetVolume(VoiceId voice, float volume) {
+    std::lock_guard lock(mutex_);
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+}
+
+void SdlAudioDevice::SetListener(float volume, bool paused) {
+    std::lock_guard lock(mutex_);
+    listener_ = volume;
+    paused_ = paused;
+}
+
+void SdlAudioDevice::SetMix(float master, float music, float effects) {
+    std::lock_guard lock(mutex_);
+    master_ = master;
+    music_ = music;
+    effects_ = effects;
+}
+
+void SdlAudioDevice::SetSuspended(bool suspended) {
+    std::lock_guard lock(mutex_);
+    suspended_ = suspended;
+}
+
+void SdlAudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
+    static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                            bytes / int(sizeof(float)));
+}
+
+void SdlAudioDevice::Mix(float* out, int frames) {
+    std::fill(out, out + frames, 0.0f);
+    std::lock_guard lock(mutex_);
+    if (paused_ || suspended_) return;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Voice& v = it->second;
+        const std::vector<float>& s = *v.samples;
+        float gain = v.volume * listener_ * master_ * (v.loop ? music_ : effects_);
+        for (int i = 0; i < frames && !s.empty(); ++i) {
+            if (v.at >= s.size()) {
+                if (!v.loop) break;
+                v.at = 0;
+            }
+            out[i] += s[v.at++] * gain;
+        }
+        // A finished one-shot is dropped here; the audio system keeps its own timing.
+        if (!v.loop && v.at >= s.size())
+            it = voices_.erase(it);
+        else
+            ++it;
+    }
+    for (int i = 0; i < frames; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+} // namespace sneak::client

@@ -1,0 +1,608 @@
+#include "client/Session.hpp"
+
+#include "client/AdOverlay.hpp"
+#include "client/Captions.hpp"
+#include "client/Renderer.hpp"
+#include "client/SdlAudio.hpp"
+#include "platform/app/Engine.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/camera/Camera.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/physics/BodyController.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Ui.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sneak::client {
+
+namespace {
+
+constexpr int kMaxLoadFrames = 600;
+constexpr float kStickDeadZone = 0.15f;
+
+std::optional<sneak::Key> MapKey(int sc) {
+    using sneak::Key;
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return Key(int(Key::A) + sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return Key(int(Key::Num1) + sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return Key(int(Key::F1) + sc - SDL_SCANCODE_F1);
+    switch (sc) {
+    case SDL_SCANCODE_0:
+        return Key::Num0;
+    case SDL_SCANCODE_SPACE:
+        return Key::Space;
+    case SDL_SCANCODE_RETURN:
+        return Key::Enter;
+    case SDL_SCANCODE_ESCAPE:
+        return Key::Escape;
+    case SDL_SCANCODE_TAB:
+        return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+        return Key::Backspace;
+    case SDL_SCANCODE_UP:
+        return Key::Up;
+    case SDL_SCANCODE_DOWN:
+        return Key::Down;
+    case SDL_SCANCODE_LEFT:
+        return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+        return Key::Right;
+    case SDL_SCANCODE_LSHIFT:
+        return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+        return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+        return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+        return Key::RightCtrl;
+    case SDL_SCANCODE_LALT:
+        return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+        return Key::RightAlt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string Fmt(const char* f, double a, double b) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, f, a, b);
+    return buf;
+}
+
+} // namespace
+
+Session::Session(Engine& engine, Desktop& desktop, SessionOptions options)
+    : engine_(engine), desktop_(desktop), options_(std::move(options)) {}
+
+Session::~Session() {
+    engine_.renderHook = nullptr;
+    if (audio_) audio_->onStart = nullptr;
+    if (ads_) engine_.Ads().SetViewer(nullptr); // it reads this session's clock
+    if (controller_) SDL_GameControllerClose(controller_);
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+bool Session::Start() {
+    const SettingsLoad& loaded = options_.loaded;
+    settings_ = loaded.settings;
+    if (!loaded.problem.empty()) {
+        settingsProblem_ = loaded.problem + (loaded.keptAside.empty()
+                                                 ? std::string("; using the defaults")
+                                                 : "; kept as \"" + loaded.keptAside.string() +
+                                                       "\", using the defaults");
+        Log::Warning(settingsProblem_);
+    }
+    std::string error;
+    auto device = SdlAudioDevice::Open(error);
+    if (!device->Audible()) Log::Warning("sneakhouse: " + error + "; playing without sound");
+    audio_ = device.get();
+    audio_->onStart = [this](const std::string& clip) { Caption(clip); };
+    engine_.Audio().SetDevice(std::move(device));
+    auto overlay = std::make_unique<AdOverlay>(now_);
+    ads_ = overlay.get();
+    engine_.Ads().SetViewer(std::move(overlay));
+    ApplySettings();
+    if (!options_.record.empty() && !recorder_.Open(options_.record, error)) {
+        std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+        return false;
+    }
+    engine_.GetApplication().SetScreenSize(Style().Layout());
+    engine_.EnableControls(true);
+    recorder_.Begin(engine_);
+    engine_.renderHook = [this] { Draw(); };
+
+    // The same steps as a script's `load` and `load-file`, so a replay runs the same frames.
+    std::string scene = options_.scene.empty() ? engine_.Scenes().List().NameAt(0) : options_.scene;
+    bool isFile = scene.ends_with(".json");
+    recorder_.Scene(scene, isFile);
+    DataErrors errors;
+    if (isFile) {
+        if (!engine_.Scenes().LoadFileNow(scene, errors)) {
+            for (const DataError& e : errors)
+                std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());
+            return false;
+        }
+    } else {
+        if (!engine_.Scenes().LoadScene(scene)) {
+            std::fprintf(stderr, "sneakhouse: no scene \"%s\"\n", scene.c_str());
+            return false;
+        }
+        for (int f = 0; engine_.Scenes().Busy() && f < kMaxLoadFrames; ++f)
+            engine_.RunFrame();
+    }
+    engine_.RunFrame();
+    return true;
+}
+
+void Session::ApplySettings() {
+    engine_.Controls().settings = settings_.controls;
+    if (audio_)
+        audio_->SetMix(settings_.masterVolume, settings_.musicVolume, settings_.effectsVolume);
+    desktop_.SetVsync(settings_.vsync);
+    if (desktop_.Fullscreen() != settings_.fullscreen) desktop_.SetFullscreen(settings_.fullscreen);
+}
+
+void Session::Caption(const std::string& clip) {
+    if (!settings_.captions) return;
+    if (const char* c = CaptionFor(clip)) {
+        captions_.push_back({c, now_ + 3.0});
+        while (captions_.size() > 4)
+            captions_.pop_front();
+    }
+}
+
+void Session::FeedKey(sneak::Key key, bool down) {
+    engine_.GetInput().SetKey(key, down);
+    recorder_.Line(std::string("key ") + EnumNames<sneak::Key>::names[size_t(key)] +
+                   (down ? " down" : " up"));
+}
+
+void Session::Key(int scancode, bool down) {
+    // The desktop's own keys never reach the game (nor a recording).
+    bool own = scancode == SDL_SCANCODE_F3 || scancode == SDL_SCANCODE_F5 ||
+               scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12;
+    if (own && !down) return;
+    if (down) {
+        if (scancode == SDL_SCANCODE_F11) {
+            settings_.fullscreen = !settings_.fullscreen;
+            desktop_.SetFullscreen(settings_.fullscreen);
+            return;
+        }
+        if (scancode == SDL_SCANCODE_F3) {
+            showTimings_ = !showTimings_;
+            return;
+        }
+        if (scancode == SDL_SCANCODE_F12) {
+            screenshot_ = true;
+            return;
+        }
+        if (scancode == SDL_SCANCODE_F5) {
+            Reload();
+            return;
+        }
+        if (scancode == SDL_SCANCODE_ESCAPE && ads_ && ads_->Showing()) {
+            ads_->Close();
+            return;
+        }
+        if (scancode == SDL_SCANCODE_ESCAPE && settingsOpen_) {
+            settingsOpen_ = false;
+            std::string error;
+            if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
+            return;
+        }
+    }
+    if (settingsOpen_ && down) return; // typing in the settings screen moves nobody
+    if (auto k = MapKey(scancode)) FeedKey(*k, down);
+}
+
+WidgetStyle Session::Style() const {
+    int w, h;
+    desktop_.Size(w, h);
+    WidgetStyle style;
+    style.screen = {float(w), float(h)};
+    style.uiScale = settings_.uiScale;
+    style.font = desktop_.Font();
+    style.controls = controls_;
+    return style;
+}
+
+Vec2 Session::ToLayout(float x, float y) const {
+    WidgetStyle style = Style();
+    return Vec2{x, style.screen.y - y} / style.Scale();
+}
+
+void Session::Click(float x, float y) {
+    Vec2 p = ToLayout(x, y);
+    recorder_.Line(Fmt("pointer-click %g %g", p.x, p.y));
+    Vec2 layout = engine_.GetApplication().ScreenSize();
+    if (Ui::PointerClick(engine_.GetWorld(), p, layout)) return;
+    // A finger near an on-screen control: its touch-sized area takes the tap.
+    for (Button* b : controls_) {
+        const RectLayout* r = b ? b->Object().GetComponent<RectLayout>() : nullptr;
+        if (!r || !b->Clickable() || !TouchRect(r->Rect(layout)).Contains(p)) continue;
+        recorder_.Line("click \"@" + b->Object().Path() + "\"");
+        b->Click();
+        return;
+    }
+}
+
+void Session::HandleEvent(const SDL_Event& e) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    ImGuiIO& io = ImGui::GetIO();
+    Input& input = engine_.GetInput();
+    int w, h;
+    desktop_.Size(w, h);
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+            bool wasPlaying = Playing();
+            focused_ = false;
+            // Let go of everything, and hold the game as its pause button would.
+            for (size_t k = 0; k < kKeyCount; ++k)
+                if (input.KeyHeld(sneak::Key(k))) FeedKey(sneak::Key(k), false);
+            input.ReleaseAll();
+            if (wasPlaying) {
+                FeedKey(settings_.controls.bindings[size_t(ControlAction::Pause)], true);
+                FeedKey(settings_.controls.bindings[size_t(ControlAction::Pause)], false);
+            }
+            if (audio_) audio_->SetSuspended(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused_ = true;
+            if (audio_) audio_->SetSuspended(false);
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        // The desktop's own keys work everywhere; the rest not while typing in settings.
+        if ((e.key.keysym.scancode >= SDL_SCANCODE_F1 &&
+             e.key.keysym.scancode <= SDL_SCANCODE_F12) ||
+            !(io.WantCaptureKeyboard && settingsOpen_))
+            Key(e.key.keysym.scancode, true);
+        break;
+    case SDL_KEYUP:
+        Key(e.key.keysym.scancode, false);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        pointerX_ = float(e.motion.x);
+        pointerY_ = float(e.motion.y);
+        if (relative_) {
+            Vec2 d{float(e.motion.xrel), float(-e.motion.yrel)};
+            input.AddMouseDelta(d);
+            recorder_.Line(Fmt("mouse-move %g %g", d.x, d.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse) break;
+        if (!relative_ && e.button.button == SDL_BUTTON_LEFT)
+            Click(float(e.button.x), float(e.button.y));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        Vec2 p = ToLayout(e.tfinger.x * float(w), e.tfinger.y * float(h));
+        int id = int(e.tfinger.fingerId & 0x7fffffff);
+        std::string error;
+        const char* what = e.type == SDL_FINGERDOWN ? "begin"
+                           : e.type == SDL_FINGERUP ? "end"
+                                                    : "move";
+        bool ok = e.type == SDL_FINGERDOWN ? input.BeginTouch(id, p, error)
+                  : e.type == SDL_FINGERUP ? input.EndTouch(id, error)
+                                           : input.MoveTouch(id, p, error);
+        if (!ok) break;
+        recorder_.Line(e.type == SDL_FINGERUP ? "touch end " + std::to_string(id)
+                                              : std::string("touch ") + what + " " +
+                                                    std::to_string(id) + Fmt(" %g %g", p.x, p.y));
+        if (e.type == SDL_FINGERDOWN) Click(e.tfinger.x * float(w), e.tfinger.y * float(h));
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        float v = float(e.caxis.value) / 32767.0f;
+        if (std::fabs(v) < kStickDeadZone) v = 0;
+        std::optional<StickAxis> axis;
+        switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            axis = StickAxis::MoveX;
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            axis = StickAxis::MoveY, v = -v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            axis = StickAxis::LookX;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            axis = StickAxis::LookY, v = -v;
+            break;
+        default:
+            break;
+        }
+        if (axis && input.Axis(*axis) != v) {
+            input.SetAxis(*axis, v);
+            recorder_.Line(std::string("stick ") + EnumNames<StickAxis>::names[size_t(*axis)] +
+                           Fmt(" %.9g", v, 0));
+        }
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        const auto& b = settings_.controls.bindings;
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            FeedKey(b[size_t(ControlAction::PickUp)], down);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            FeedKey(b[size_t(ControlAction::Drop)], down);
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            FeedKey(b[size_t(ControlAction::Perform)], down);
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            FeedKey(b[size_t(ControlAction::Door)], down);
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            FeedKey(b[size_t(ControlAction::Pause)], down);
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            FeedKey(sneak::Key::Space, down);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool Session::Playing() const {
+    if (!focused_ || settingsOpen_ || (ads_ && ads_->Showing()) ||
+        engine_.GetClock().TimeScale() <= 0)
+        return false;
+    auto* body = engine_.GetWorld().FindComponent<BodyController>();
+    return body && body->IsActiveAndEnabled();
+}
+
+void Session::Reload() {
+    const Scene& active = engine_.GetWorld().ActiveScene();
+    std::string name = active.name;
+    std::string file = active.file;
+    DataErrors errors;
+    bool fromFile = engine_.Scenes().List().IndexOf(name) < 0 && !file.empty();
+    bool ok = fromFile ? engine_.Scenes().LoadFileNow(file, errors)
+                       : engine_.Scenes().LoadNow(name, errors);
+    if (!ok) {
+        // The running scene stays as it was.
+        reloadMessage_ = "F5: the scene did not reload:";
+        for (const DataError& e : errors)
+            reloadMessage_ += "\n" + e.Message();
+        reloadUntil_ = now_ + 10;
+        return;
+    }
+    controls_ = {}; // the old scene's buttons are gone
+    recorder_.Line(fromFile ? "# reloaded " + file : "# reloaded " + name);
+    reloadMessage_ = "F5: \"" + name + "\" reloaded";
+    reloadUntil_ = now_ + 3;
+}
+
+void Session::DrawSettings() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always,
+                            {0.5f, 0.5f});
+    ImGui::SetNextWindowSize({io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.8f}, ImGuiCond_Always);
+    bool open = true;
+    if (ImGui::Begin("Settings", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
+        ControlSettings& c = settings_.controls;
+        ImGui::SliderFloat("Mouse sensitivity", &c.mouseSensitivity, 0.01f, 1.0f, "%.2f");
+        ImGui::SliderFloat("Stick sensitivity", &c.stickSensitivity, 20, 400, "%.0f");
+        ImGui::Checkbox("Invert Y", &c.invertY);
+        ImGui::SliderFloat("Field of view", &settings_.fieldOfView, 40, 110, "%.0f degrees");
+        ImGui::SliderFloat("Master volume", &settings_.masterVolume, 0, 1, "%.2f");
+        ImGui::SliderFloat("Music volume", &settings_.musicVolume, 0, 1, "%.2f");
+        ImGui::SliderFloat("Effects volume", &settings_.effectsVolume, 0, 1, "%.2f");
+        ImGui::Checkbox("Fullscreen", &settings_.fullscreen);
+        ImGui::Checkbox("Vsync", &settings_.vsync);
+        ImGui::SliderInt("Frame-rate cap (0: none)", &settings_.frameCap, 0, 240);
+        ImGui::Checkbox("Captions", &settings_.captions);
+        ImGui::SliderFloat("UI scale", &settings_.uiScale, 0.5f, 3, "%.2f");
+        ImGui::Separator();
+        ImGui::TextUnformatted("Key bindings");
+        for (size_t a = 0; a < kControlActionCount; ++a) {
+            int k = int(c.bindings[a]);
+            auto getter = [](void*, int i, const char** out) {
+                *out = EnumNames<sneak::Key>::names[size_t(i)];
+                return true;
+            };
+            if (ImGui::Combo(EnumNames<ControlAction>::names[a], &k, getter, nullptr,
+                             int(kKeyCount)))
+                c.bindings[a] = sneak::Key(k);
+        }
+        ApplySettings();
+    }
+    ImGui::End();
+    if (!open) {
+        settingsOpen_ = false;
+        std::string error;
+        if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
+    }
+}
+
+void Session::DrawOverlays(int width, int height) {
+    ImDrawList& fg = *ImGui::GetForegroundDrawList();
+    ImFont* font = desktop_.Font();
+    WidgetStyle style = Style();
+    float text = TextPixels(24, style);
+    float cx = width * 0.5f, cy = height * 0.5f;
+    if (Playing()) {
+        float s = std::max(8.0f, height / 90.0f);
+        fg.AddLine({cx - s, cy}, {cx + s, cy}, IM_COL32(255, 255, 255, 220), 2);
+        fg.AddLine({cx, cy - s}, {cx, cy + s}, IM_COL32(255, 255, 255, 220), 2);
+        // The action an on-screen button would do now, with its key.
+        std::string prompt;
+        for (ControlAction a : {ControlAction::PickUp, ControlAction::Drop, ControlAction::Perform,
+                                ControlAction::Door}) {
+            Button* b = PlayerControls::FindButton(engine_.GetWorld(), a);
+            if (!b || !b->Clickable()) continue;
+            std::string key =
+                EnumNames<sneak::Key>::names[size_t(settings_.controls.bindings[size_t(a)])];
+            for (char& ch : key)
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            if (!prompt.empty()) prompt += "    ";
+            prompt += key + " \xE2\x80\x94 " + std::string(PlayerControls::Describe(a));
+        }
+        if (!prompt.empty()) DrawPlateText(fg, font, text, cx, cy + height * 0.12f, prompt);
+    }
+    float y = height * 0.78f;
+    for (auto it = captions_.begin(); it != captions_.end();)
+        if (it->until < now_)
+            it = captions_.erase(it);
+        else {
+            DrawPlateText(fg, font, text, cx, y, it->text);
+            y -= text * 1.6f;
+            ++it;
+        }
+    if (!reloadMessage_.empty() && now_ < reloadUntil_)
+        fg.AddText(font, TextPixels(18, style), {20, 20}, IM_COL32(255, 200, 80, 255),
+                   reloadMessage_.c_str());
+    if (!settingsProblem_.empty() && now_ < 10)
+        fg.AddText(font, TextPixels(18, style), {20, float(height) - text * 2},
+                   IM_COL32(255, 200, 80, 255), settingsProblem_.c_str());
+    if (showTimings_) {
+        const FrameProfile& p = engine_.Profile();
+        char buf[512];
+        std::snprintf(buf, sizeof buf,
+                      "frame %.2f ms\ninput %.0f us\nclock %.0f us\nphysics %.0f us (%d steps)\n"
+                      "update %.0f us\nroutines %.0f us\nlate %.0f us\nscenes %.0f us\n"
+                      "render %.0f us\nmeshes %d",
+                      p.total / 1000, p.input, p.clock, p.physics, p.physicsSteps, p.update,
+                      p.routines, p.late, p.scenes, p.render, desktop_.Scene().DrawnMeshes());
+        float px = TextPixels(16, style);
+        ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, buf);
+        fg.AddRectFilled({float(width) - size.x - 30, 10}, {float(width) - 10, size.y + 30},
+                         IM_COL32(0, 0, 0, 180), 6);
+        fg.AddText(font, px, {float(width) - size.x - 20, 20}, IM_COL32(180, 255, 180, 255), buf);
+    }
+}
+
+void Session::WriteScreenshot(int width, int height) {
+    screenshot_ = false;
+    // Beside the store, where the game already keeps the player's things.
+    std::filesystem::path dir =
+        std::filesystem::path(Store::DefaultPath()).parent_path() / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::path file;
+    do
+        file = dir / ("sneakhouse-" + std::to_string(++screenshots_) + ".png");
+    while (std::filesystem::exists(file, ec));
+    std::string error;
+    if (WritePng(file, ReadPixels(width, height), error))
+        Log::Info("screenshot: " + file.string());
+    else
+        Log::Warning("screenshot: " + error);
+}
+
+void Session::Draw() {
+    int w, h;
+    desktop_.Size(w, h);
+    // The controls as the player sees them this frame; his taps go to these.
+    for (size_t a = 0; a < kControlActionCount; ++a)
+        controls_[a] = PlayerControls::FindButton(engine_.GetWorld(), ControlAction(a));
+    if (auto* body = engine_.GetWorld().FindComponent<BodyController>())
+        if (SceneObject* cam = body->camera.Get())
+            if (Camera* c = cam->GetComponent<Camera>()) c->fieldOfView = settings_.fieldOfView;
+    desktop_.Scene().Draw(engine_.GetWorld(), w, h);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::PushFont(desktop_.Font());
+    ImGui::GetIO().FontGlobalScale = TextPixels(18, Style()) / 48.0f;
+    WidgetStyle style = Style();
+    style.pointer = relative_ ? Vec2{-1, -1} : ToLayout(pointerX_, pointerY_);
+    DrawWidgets(engine_.GetWorld(), *ImGui::GetBackgroundDrawList(), style);
+    if (settingsOpen_)
+        DrawSettings();
+    else if (!Playing()) {
+        ImGui::SetNextWindowPos({float(w) - 10, 10}, ImGuiCond_Always, {1, 0});
+        ImGui::Begin("##settings", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                         ImGuiWindowFlags_NoBackground);
+        if (ImGui::Button("Settings")) settingsOpen_ = true;
+        ImGui::End();
+    }
+    DrawOverlays(w, h);
+    if (ads_) ads_->Draw(float(w), float(h), TextPixels(24, style));
+    ImGui::PopFont();
+    ImGui::Render();
+    glViewport(0, 0, w, h);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (screenshot_) WriteScreenshot(w, h);
+    SDL_GL_SwapWindow(desktop_.Window());
+}
+
+int Session::Run() {
+    if (!Start()) return 1;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    int frames = 0;
+    Vec2 screen = engine_.GetApplication().ScreenSize();
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            HandleEvent(e);
+        // The game lays out in the window's layout units (window and UI scale).
+        if (Style().Layout() != screen) {
+            screen = Style().Layout();
+            engine_.GetApplication().SetScreenSize(screen);
+            recorder_.Line(Fmt("screen %g %g", screen.x, screen.y));
+        }
+        bool wantRelative = Playing();
+        if (wantRelative != relative_) {
+            relative_ = wantRelative;
+            SDL_SetRelativeMouseMode(relative_ ? SDL_TRUE : SDL_FALSE);
+        }
+
+        Uint64 nowCount = SDL_GetPerformanceCounter();
+        double dt = std::clamp(double(nowCount - last) / double(freq), 0.001, 0.1);
+        last = nowCount;
+        now_ += dt;
+        float step = float(dt);
+        recorder_.Step(step);
+        engine_.RunFrame(step);
+        if (engine_.GetApplication().QuitRequested()) quit_ = true;
+        if (options_.quitAfter > 0 && ++frames >= options_.quitAfter) quit_ = true;
+
+        int cap = settings_.frameCap > 0 ? settings_.frameCap
+                                         : engine_.GetApplication().TargetFrameRate();
+        if (cap > 0) {
+            double spent = double(SDL_GetPerformanceCounter() - nowCount) / double(freq);
+            double wait = 1.0 / cap - spent;
+            if (wait > 0.0005) SDL_Delay(Uint32(wait * 1000));
+        }
+    }
+    recorder_.End(engine_);
+    std::string error;
+    if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
+    return 0;
+}
+
+} // namespace sneak::client

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "client/Desktop.hpp"
+#include "client/Recorder.hpp"
+#include "client/Settings.hpp"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace sneak {
+class Button;
+class Engine;
+} // namespace sneak
+
+namespace sneak::client {
+
+class AdOverlay;
+class SdlAudioDevice;
+
+struct SessionOptions {
+    std::string scene; // empty: the start scene of the list
+    std::filesystem::path settingsFile;
+    SettingsLoad loaded;          // what the file held when the window opened
+    std::filesystem::path record; // empty: no recording
+    int quitAfter = 0;            // frames; 0: until the player quits
+};
+
+// A person playing in the window: devices into the frame's input, the frame loop at
+// the display's pace, the scene and widgets drawn after each frame, and the desktop's
+// own screens on top (settings, frame timings, captions, reload errors).
+class Session {
+public:
+    Session(Engine& engine, Desktop& desktop, SessionOptions options);
+    ~Session();
+    // Runs until the player or the game quits; the exit code.
+    int Run();
+
+private:
+    bool Start();
+    void HandleEvent(const SDL_Event& e);
+    void Key(int scancode, bool down);
+    void FeedKey(sneak::Key key, bool down);
+    // A window pixel (y down) as a point of the game's layout (y up).
+    Vec2 ToLayout(float x, float y) const;
+    WidgetStyle Style() const;
+    void Click(float x, float y);
+    void Draw();
+    void DrawOverlays(int width, int height);
+    void DrawSettings();
+    void ApplySettings();
+    void Reload();
+    bool Playing() const;
+    void Caption(const std::string& clip);
+    void WriteScreenshot(int width, int height);
+
+    Engine& engine_;
+    Desktop& desktop_;
+    SessionOptions options_;
+    Settings settings_;
+    std::string settingsProblem_;
+    Recorder recorder_;
+    SdlAudioDevice* audio_ = nullptr; // owned by the engine's audio system
+    AdOverlay* ads_ = nullptr;        // owned by the engine's ads system
+    _SDL_GameController* controller_ = nullptr;
+    std::array<Button*, kControlActionCount> controls_{}; // as drawn last
+    bool quit_ = false;
+    bool focused_ = true;
+    bool settingsOpen_ = false;
+    bool showTimings_ = false;
+    bool relative_ = false;
+    bool screenshot_ = false; // F12: write the next frame to a picture
+    int screenshots_ = 0;
+    float pointerX_ = -1, pointerY_ = -1;
+    struct Shown {
+        std::string text;
+        double until;
+    };
+    std::deque<Shown> captions_;
+    std::string reloadMessage_;
+    double reloadUntil_ = 0;
+    double now_ = 0;
+};
+
+} // namespace sneak::client

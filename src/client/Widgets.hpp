@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/app/PlayerControls.hpp"
+#include "platform/math/Vec2.hpp"
+#include "platform/ui/RectLayout.hpp"
+
+#include <array>
+
+#include <string>
+
+struct ImDrawList;
+struct ImFont;
+
+namespace sneak {
+class Button;
+class World;
+} // namespace sneak
+
+namespace sneak::client {
+
+// How widgets are drawn this frame. Scenes lay out in units of a 1280 × 720 screen
+// (by height): the layout, its text and the pointer scale with the window and the
+// player's UI scale, so a menu fills a large window as it fills a small one.
+struct WidgetStyle {
+    Vec2 screen{1280, 720}; // the window, pixels
+    float uiScale = 1;      // the player's setting, on top of the window's size
+    Vec2 pointer{-1, -1};   // layout units, y up; for the hover look
+    ImFont* font = nullptr;
+    // The on-screen controls of this frame (null where the scene has none): drawn and
+    // hit at touch size whatever their rect.
+    std::array<Button*, kControlActionCount> controls{};
+
+    // Pixels per layout unit.
+    float Scale() const;
+    // The screen in layout units: what the game's widgets and pointer see.
+    Vec2 Layout() const { return screen / Scale(); }
+};
+
+// Layout units a finger needs: an on-screen control smaller than this grows around its
+// centre to it.
+inline constexpr float kTouchSize = 96;
+ScreenRect TouchRect(const ScreenRect& rect);
+
+// Pixels of text for a label of `fontSize` at this window size: it grows with the
+// window and the UI scale, and never drops below 16 px at 720 lines.
+float TextPixels(float fontSize, const WidgetStyle& style);
+
+// Draws every active widget of the world in its rect, in scene order (children over
+// their parents): images, buttons with their disabled look, sliders, plain and rich
+// labels, each faded by its canvas groups. An object without a rect of its own fills
+// the rect of the nearest ancestor that has one; with none above it, it is not drawn.
+void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style);
+
+// A line of text centred at `center` (y down, ImGui's space) on a dark plate.
+void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float centerX, float centerY,
+                   const std::string& text);
+
+} // namespace sneak::client

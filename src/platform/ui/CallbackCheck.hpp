@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/object/World.hpp"
+#include "platform/reflect/DataError.hpp"
+
+namespace sneak {
+
+// Scene check: every button has something to do (a click list, or a component that
+// holds it and wires it from code), and every entry of every callback list (click
+// lists included) reaches a live target with an operation it has.
+void CheckCallbacks(const Scene& scene, DataErrors& errors);
+
+} // namespace sneak

@@ -1,0 +1,20 @@
+#include "client/Captions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sneak::client {
+namespace {
+
+TEST(Captions, SignificantSoundsOfTheGameAreToldInWords) {
+    for (const char* clip : {"door_open", "drawer", "hit", "glass_break", "laughing", "yelling",
+                             "sofa_screaming", "crying"})
+        EXPECT_NE(CaptionFor(clip), nullptr) << clip;
+    EXPECT_EQ(std::string(CaptionFor("laughing")), "[The owner laughs]");
+    for (const char* clip : {"button_click", "music_a", "music_b", "pick_up_drop"})
+        EXPECT_EQ(CaptionFor(clip), nullptr) << clip;
+}
+
+} // namespace
+} // namespace sneak::client

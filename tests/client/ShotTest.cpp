@@ -1,0 +1,150 @@
+#include "client/Png.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace sneak::client {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+struct Pixel {
+    int r, g, b;
+    int Luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+Pixel At(const Picture& p, int x, int y) { // y from the top
+    const uint8_t* q = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+    return {q[0], q[1], q[2]};
+}
+
+// Runs `sneakhouse shot SCENE OUT ARGS` under Xvfb in a fresh folder and reads the picture.
+::testing::AssertionResult Shoot(const std::string& scene, const std::string& args, Picture& p) {
+    char tmpl[] = "/tmp/sneak-shot-XXXXXX";
+    if (!mkdtemp(tmpl)) return ::testing::AssertionFailure() << "no temporary folder";
+    fs::path dir = tmpl;
+    fs::path out = dir / "shot.png";
+    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SNEAKHOUSE_BIN +
+                      "' --quiet shot '" + scene + "' '" + out.string() + "' " + args + " >'" +
+                      (dir / "log").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string error;
+    bool ok = rc == 0 && DecodePng(bytes, p, error);
+    fs::remove_all(dir);
+    if (!ok) return ::testing::AssertionFailure() << cmd << " -> " << rc << " " << error;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/client_room.scene.json",
+                      "--size 640x360 --frames 2", p));
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 360);
+
+    Pixel panel = At(p, 30, 60);
+    EXPECT_GT(panel.b, panel.r + 30) << "dark blue panel";
+    EXPECT_LT(panel.r, 60);
+    Pixel ok = At(p, 60, 84);
+    EXPECT_GT(ok.b, 150) << "live button in blue";
+    EXPECT_LT(ok.r, 100);
+    Pixel locked = At(p, 165, 84);
+    EXPECT_LT(std::abs(locked.r - locked.g), 25) << "disabled button in grey";
+    EXPECT_LT(std::abs(locked.b - locked.g), 35);
+    // The two side walls have one colour; the light tells them apart.
+    Pixel left = At(p, 8, 200), right = At(p, 632, 200);
+    EXPECT_GT(std::abs(left.Luma() - right.Luma()), 12) << left.Luma() << " vs " << right.Luma();
+    // The corner under a half-transparent black image is darker than any floor tile.
+    EXPECT_LT(At(p, 20, 355).Luma(), 120);
+    EXPECT_GT(At(p, 20, 262).Luma(), 135);
+}
+
+TEST(Shot, MainMenuShowsItsPanelAndButtons) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot("MainMenu", "--frames 10", p));
+    ASSERT_EQ(p.width, 1280);
+    // The dark panel fills the screen; Play and Exit are blue buttons on it.
+    Pixel panel = At(p, 200, 650);
+    EXPECT_LT(panel.Luma(), 60);
+    EXPECT_GT(panel.b, panel.r);
+    for (int y : {200, 580}) {
+        Pixel button = At(p, 600, y);
+        EXPECT_GT(button.b, 150) << y;
+        EXPECT_GT(button.b, button.r + 80) << y;
+    }
+    // The heading's white letters stand out on the panel.
+    int bright = 0;
+    for (int x = 500; x < 780; ++x)
+        bright += At(p, x, 110).Luma() > 200;
+    EXPECT_GT(bright, 10);
+}
+
+TEST(Shot, FirstPrankLevelShowsItsObjectiveDialogOverTheHouse) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot("GamePlay", "--frames 60", p)); // a fresh store: level 0
+    // The objective's dark panel in the middle, its OK button blue, its words white.
+    Pixel panel = At(p, 400, 400);
+    EXPECT_LT(panel.Luma(), 50);
+    Pixel ok = At(p, 580, 480);
+    EXPECT_GT(ok.b, 150);
+    EXPECT_GT(ok.b, ok.r + 80);
+    int bright = 0;
+    for (int x = 460; x < 820; ++x)
+        bright += At(p, x, 330).Luma() > 200;
+    EXPECT_GT(bright, 10);
+    // Around it the house: walls and floor lit, not a black screen.
+    EXPECT_GT(At(p, 100, 400).Luma(), 60);
+}
+
+TEST(Shot, MissionSceneShowsItsObjectiveOverTheHouseOnceTheFadeIsDone) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot("GamePlay_Copy", "--frames 400", p));
+    // The objective's dark panel across the lower middle, with its blue OK button.
+    Pixel panel = At(p, 300, 420);
+    EXPECT_LT(panel.Luma(), 60);
+    EXPECT_GT(panel.b, panel.r);
+    int blue = 0;
+    for (int x = 440; x < 840; x += 4)
+        blue += At(p, x, 550).b > 150 && At(p, x, 550).r < 100;
+    EXPECT_GT(blue, 10);
+    // Above it the house is lit: not the black of the fader.
+    EXPECT_GT(At(p, 100, 300).Luma(), 80);
+}
+
+TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
+    char tmpl[] = "/tmp/sneak-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path dir = tmpl;
+    auto run = [&](const std::string& args) {
+        std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot " + args + " >'" +
+                          (dir / "log").string() + "' 2>&1";
+        int rc = std::system(cmd.c_str());
+        std::ifstream log(dir / "log");
+        return std::pair{rc, std::string(std::istreambuf_iterator<char>(log), {})};
+    };
+    auto [rc1, log1] = run("NoSuchScene '" + (dir / "x.png").string() + "'");
+    EXPECT_NE(rc1, 0);
+    EXPECT_NE(log1.find("NoSuchScene"), std::string::npos) << log1;
+    auto [rc2, log2] = run("MainMenu x.png --size 12x9000");
+    EXPECT_NE(rc2, 0);
+    EXPECT_NE(log2.find("12x9000"), std::string::npos) << log2;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace sneak::client

@@ -1,0 +1,89 @@
+#include "platform/app/PlayerControls.hpp"
+
+#include "platform/physics/BodyController.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+#include "support/TestEngine.hpp"
+
+#include <cmath>
+
+namespace sneak {
+namespace {
+
+// Turns the player by `counts` mouse counts spread over one second at `fps`.
+float YawAfter(int fps, float counts, float sensitivity) {
+    test::TestEngine e;
+    e.LoadFixture("phys_body");
+    e->EnableControls(true);
+    e->Controls().settings.mouseSensitivity = sensitivity;
+    e.Frames(2);
+    auto* body = e.Find("Player")->GetComponent<BodyController>();
+    float start = body->Yaw();
+    float fed = 0;
+    for (int f = 1; f <= fps; ++f) {
+        // Devices report whole counts: whatever is left over waits for the next frame.
+        float due = std::floor(counts * float(f) / float(fps)) - fed;
+        e->GetInput().AddMouseDelta({due, 0});
+        fed += due;
+        e->RunFrame(1.0 / fps);
+    }
+    e->RunFrame(1.0 / fps);
+    return std::remainder(body->Yaw() - start, 360.0f);
+}
+
+TEST(PlayerControls, MouseLookTurnsByCountsWhateverTheFrameRate) {
+    for (float sensitivity : {0.1f, 0.35f}) {
+        float at30 = YawAfter(30, 300, sensitivity);
+        float at144 = YawAfter(144, 300, sensitivity);
+        EXPECT_NEAR(at30, 300 * sensitivity, 0.01f) << sensitivity;
+        EXPECT_NEAR(at144, at30, 0.01f) << sensitivity;
+    }
+}
+
+TEST(PlayerControls, InvertYFlipsPitchAndKeysMoveTheBody) {
+    test::TestEngine e;
+    e.LoadFixture("phys_body");
+    e->EnableControls(true);
+    e.Frames(30); // settle on the floor
+    auto* body = e.Find("Player")->GetComponent<BodyController>();
+    e->GetInput().AddMouseDelta({0, -20}); // mouse down: look down
+    e.Frames(1);
+    float down = body->Pitch();
+    EXPECT_GT(down, 0);
+    e->Controls().settings.invertY = true;
+    e->GetInput().AddMouseDelta({0, -20});
+    e.Frames(1);
+    EXPECT_NEAR(body->Pitch(), 0, 0.01f);
+
+    Vec3 before = e.Find("Player")->Position();
+    e->GetInput().SetKey(Key::W, true);
+    e.Advance(0.5);
+    e->GetInput().SetKey(Key::W, false);
+    EXPECT_GT(e.Find("Player")->Position().z - before.z, 1.0f);
+}
+
+TEST(PlayerControls, ActionKeysPressTheirOnScreenButtons) {
+    test::TestEngine e;
+    ASSERT_TRUE(e.LoadText(R"({ "objects": [
+        { "name": "Status", "components": [ { "type": "Text" } ] },
+        { "name": "PickUp", "components": [ { "type": "Button", "onClick": [
+            { "target": "@Status:Text", "call": "SetText", "arg": "picked" } ] } ] },
+        { "name": "Door", "components": [ { "type": "Button", "label": "DoorButton",
+            "interactable": false, "onClick": [
+            { "target": "@Status:Text", "call": "SetText", "arg": "door" } ] } ] } ] })")
+                    .empty());
+    e->EnableControls(true);
+    auto text = [&] { return e.Find("Status")->GetComponent<Text>()->text; };
+    e->GetInput().SetKey(Key::R, true); // the door button is not interactable
+    e.Frames(1);
+    EXPECT_EQ(text(), "");
+    e->GetInput().SetKey(Key::E, true);
+    e.Frames(1);
+    EXPECT_EQ(text(), "picked");
+    EXPECT_EQ(PlayerControls::FindButton(e->GetWorld(), ControlAction::Door)->Object().Name(),
+              "Door");
+    EXPECT_EQ(PlayerControls::FindButton(e->GetWorld(), ControlAction::Drop), nullptr);
+}
+
+} // namespace
+} // namespace sneak
