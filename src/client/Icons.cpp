@@ -30,8 +30,8 @@ struct Frame {
 // A closed padlock: shackle over a body with a keyhole. Sits at the top of what it locks,
 // above the entry's own centred label, which stays readable.
 void Padlock(ImDrawList& l, const Frame& f) {
-    float s = std::clamp(f.H() * 0.32f, 14.0f, 56.0f);
-    ImVec2 c{f.Centre().x, f.min.y + s * 0.62f};
+    float s = std::clamp(f.H() * 0.27f, 14.0f, 48.0f);
+    ImVec2 c{f.Centre().x, f.min.y + s * 0.6f};
     l.AddCircleFilled(c, s * 0.56f, f.Ink(0, 0, 0, 0.6f));
     float bw = s * 0.62f, bh = s * 0.44f, top = c.y - bh * 0.1f;
     float t = std::max(2.0f, s * 0.09f);

@@ -45,6 +45,7 @@ Vec3 ImageColour(const Image& image) {
     static constexpr Named kNamed[] = {
         {"panel", {0.08f, 0.12f, 0.25f}},
         {"button", {0.2f, 0.45f, 0.8f}},
+        {"level_button", {0.2f, 0.45f, 0.8f}},
         {"black", {0, 0, 0}},
         {"white", {1, 1, 1}},
         {"timer", {0.05f, 0.08f, 0.18f}},
@@ -181,13 +182,17 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
                 list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), a));
         }
-        if (button && button->IsActiveAndEnabled()) {
+        // A button whose component is switched off (a locked level) still shows its face,
+        // in the look of one that cannot be pressed.
+        bool face =
+            button && (button->IsActiveAndEnabled() || (image && image->IsActiveAndEnabled()));
+        if (face) {
             if (std::find(style.controls.begin(), style.controls.end(), button) !=
                 style.controls.end()) {
                 rect = TouchRect(*rect);
                 box = ToBox(*rect, style);
             }
-            bool live = button->Clickable();
+            bool live = button->IsActiveAndEnabled() && button->Clickable();
             bool hover = live && rect->Contains(style.pointer);
             bool tinted = image && image->IsActiveAndEnabled();
             Vec3 base = tinted ? ImageColour(*image) : Vec3{0.2f, 0.45f, 0.8f};
