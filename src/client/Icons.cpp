@@ -96,16 +96,6 @@ void Stick(ImDrawList& l, const Frame& f) {
     l.AddTriangleFilled({c.x + a + h, c.y}, {c.x + a - h, c.y - h}, {c.x + a - h, c.y + h}, ink);
 }
 
-// Two bars.
-void Pause(ImDrawList& l, const Frame& f) {
-    f.Plate(l);
-    float s = f.Side();
-    ImVec2 c = f.Centre();
-    for (float dx : {-0.14f, 0.06f})
-        l.AddRectFilled({c.x + s * dx, c.y - s * 0.22f}, {c.x + s * (dx + 0.08f), c.y + s * 0.22f},
-                        f.White());
-}
-
 struct Entry {
     std::string_view sprite;
     void (*draw)(ImDrawList&, const Frame&);
@@ -116,7 +106,6 @@ constexpr Entry kIcons[] = {
     {"speaker_off", [](ImDrawList& l, const Frame& f) { Speaker(l, f, false); }},
     {"clock", Clock},
     {"stick", Stick},
-    {"pause", Pause},
 };
 
 const Entry* Find(std::string_view sprite) {
