@@ -368,6 +368,14 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
     double bestAt = Now(), pathAt = -1, holdUntil = -1, doorWait = -1, calmAt = -1, refugeAt = -1;
     bool fleeing = false;
     Vec3 refuge;
+    // Heads for a refuge: a fresh path, and progress counted from here.
+    auto fleeTo = [&](Vec3 to) {
+        fleeing = true;
+        refuge = to;
+        pathAt = -1;
+        bestLeft = 1e9f;
+        bestAt = Now();
+    };
     size_t corner = 1;
     while (!Over()) {
         Vec3 feet = Feet();
@@ -418,11 +426,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
                 Say("hearing the owner behind " + door->Parent()->Name());
                 calmAt = Now() + 1.5;
                 if (std::optional<Vec3> r = Refuge()) {
-                    fleeing = true;
-                    refuge = *r;
-                    pathAt = -1;
-                    bestLeft = 1e9f;
-                    bestAt = Now();
+                    fleeTo(*r);
                     continue;
                 }
                 Steer(next, 0, 0);
@@ -455,11 +459,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
             if (std::optional<Vec3> r = Refuge()) {
                 if (!fleeing || Horizontal(*r, refuge) > 3.0f)
                     Say("running from the owner towards " + Where(*r));
-                fleeing = true;
-                refuge = *r;
-                pathAt = -1;
-                bestLeft = 1e9f;
-                bestAt = Now();
+                fleeTo(*r);
                 continue;
             }
         }

@@ -109,7 +109,8 @@ int RunCheck(const GlobalOptions& g, const std::vector<std::string>& files) {
 }
 
 // Without a window: the start scene runs to the main menu, its log on the console.
-int RunHeadlessDemo(const GlobalOptions& g) {
+// `why` says why the demo runs; it is printed once the demo is sure to start.
+int RunHeadlessDemo(const GlobalOptions& g, const char* why) {
     auto engine = MakeEngine(g, Store::DefaultPath());
     if (!engine) return 1;
     DataErrors errors;
@@ -118,6 +119,7 @@ int RunHeadlessDemo(const GlobalOptions& g) {
             std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
     }
+    std::printf("sneakhouse: %s\n", why);
     std::printf("headless demo: %s\n", engine->Scenes().ActiveName().c_str());
     const int maxFrames = 60 * 30;
     std::string last = engine->Scenes().ActiveName();
@@ -141,14 +143,10 @@ bool HasDisplay() {
 }
 
 int RunPlay(const GlobalOptions& g, const PlayRequest& request) {
-    if (!HasDisplay()) {
-        std::printf("sneakhouse: no display; running the headless demo instead\n");
-        return RunHeadlessDemo(g);
-    }
+    if (!HasDisplay()) return RunHeadlessDemo(g, "no display; running the headless demo instead");
     int rc = RunPlayWindow([&](const std::string& store) { return MakeEngine(g, store); }, request);
     if (rc >= 0) return rc;
-    std::printf("sneakhouse: no window could be opened; running the headless demo instead\n");
-    return RunHeadlessDemo(g);
+    return RunHeadlessDemo(g, "no window could be opened; running the headless demo instead");
 }
 
 // Every scenario command with its usage, as README lists them.

@@ -2,14 +2,15 @@
 
 #include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/RewardedAdsButton.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/log/Log.hpp"
 
 namespace sneak::game {
 
 void AdsInitializer::InitializeAds() {
-    ads::AdsSystem& system = Engine::Get().Ads();
-    _gameId = GameId.empty() ? system.GetDeployment().fallbackAppId : GameId;
+    ads::AdsSystem* system = Service<ads::AdsSystem>();
+    if (!system) return;
+    _gameId = GameId.empty() ? system->GetDeployment().fallbackAppId : GameId;
     Ref<AdsInitializer> self = this;
     ads::InitListener listener;
     listener.onComplete = [self] {
@@ -19,7 +20,7 @@ void AdsInitializer::InitializeAds() {
         if (AdsInitializer* s = self.Get())
             s->OnInitializationFailed(std::string(ads::Name(error)), message);
     };
-    system.Fallback().Initialize(_gameId, _testMode, std::move(listener));
+    system->Fallback().Initialize(_gameId, _testMode, std::move(listener));
 }
 
 void AdsInitializer::OnInitializationComplete() {

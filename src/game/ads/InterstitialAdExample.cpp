@@ -1,6 +1,6 @@
 #include "game/ads/InterstitialAdExample.hpp"
 
-#include "platform/app/Engine.hpp"
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/log/Log.hpp"
 
 namespace sneak::game {
@@ -21,7 +21,8 @@ void InterstitialAdExample::LoadAd() {
         if (InterstitialAdExample* s = self.Get())
             s->OnAdFailedToLoad(unit, std::string(ads::Name(e)), m);
     };
-    Engine::Get().Ads().Fallback().Load(_adUnitId, std::move(listener));
+    if (ads::AdsSystem* system = Service<ads::AdsSystem>())
+        system->Fallback().Load(_adUnitId, std::move(listener));
 }
 
 void InterstitialAdExample::ShowAd() {
@@ -32,7 +33,8 @@ void InterstitialAdExample::ShowAd() {
         if (InterstitialAdExample* s = self.Get())
             s->OnShowFailure(unit, std::string(ads::Name(e)), m);
     };
-    Engine::Get().Ads().Fallback().Show(_adUnitId, std::move(listener));
+    if (ads::AdsSystem* system = Service<ads::AdsSystem>())
+        system->Fallback().Show(_adUnitId, std::move(listener));
     isLoaded = false;
     LoadAd();
 }

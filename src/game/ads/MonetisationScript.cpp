@@ -6,15 +6,16 @@
 #include "game/core/ComponentHelpers.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneManager.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
 
-int ActiveAdMode() {
-    const int index = Engine::Get().Scenes().ActiveBuildIndex();
+int ActiveAdMode(const SceneManager* scenes) {
+    const int index = scenes ? scenes->ActiveBuildIndex() : -1;
     if (index >= 0) return index;
     if (GameManager::instance) return Scenes::kGamePlayIndex;
     if (watchVideoManager::Instance) return Scenes::kGamePlayCopyIndex;
@@ -22,15 +23,16 @@ int ActiveAdMode() {
 }
 
 void MonetisationScript::OnCreate() {
-    const ads::Deployment& d = Engine::Get().Ads().GetDeployment();
-    interstitialVANtoID = d.interstitialUnit;
-    rewardedVideoVANtoID = d.rewardedUnit;
+    if (ads::AdsSystem* system = Service<ads::AdsSystem>()) {
+        interstitialVANtoID = system->GetDeployment().interstitialUnit;
+        rewardedVideoVANtoID = system->GetDeployment().rewardedUnit;
+    }
 }
 
 void MonetisationScript::OnFirstFrame() {
     Singleton();
     // A copy that has just asked for its own end still loads; its ads are never shown.
-    Engine::Get().Ads().Primary().Initialize([] {});
+    if (ads::AdsSystem* system = Service<ads::AdsSystem>()) system->Primary().Initialize([] {});
     LoadInterstitialVanto();
     LoadRewardedVideoVanto();
 }
@@ -42,7 +44,9 @@ void MonetisationScript::Singleton() {
 
 void MonetisationScript::LoadInterstitialVanto() {
     if (interstitialVanto) interstitialVanto->Destroy();
-    interstitialVanto = Engine::Get().Ads().Primary().CreateInterstitial(interstitialVANtoID);
+    ads::AdsSystem* system = Service<ads::AdsSystem>();
+    if (!system) return;
+    interstitialVanto = system->Primary().CreateInterstitial(interstitialVANtoID);
     Ref<MonetisationScript> self = this;
     interstitialVanto->onClosed = [self] {
         if (MonetisationScript* s = self.Get()) s->HandleOnAdClosed();
@@ -52,7 +56,9 @@ void MonetisationScript::LoadInterstitialVanto() {
 
 void MonetisationScript::LoadRewardedVideoVanto() {
     // The previous ad is dropped, not destroyed.
-    rewardedVideoVanto = Engine::Get().Ads().Primary().CreateRewarded(rewardedVideoVANtoID);
+    ads::AdsSystem* system = Service<ads::AdsSystem>();
+    if (!system) return;
+    rewardedVideoVanto = system->Primary().CreateRewarded(rewardedVideoVANtoID);
     Ref<MonetisationScript> self = this;
     rewardedVideoVanto->onFailedToShow = [self] {
         if (MonetisationScript* s = self.Get()) s->HandleRewardedAdFailedToShow();
@@ -108,7 +114,7 @@ void MonetisationScript::RewardedVideoSuccess() {
 }
 
 void MonetisationScript::GiveReward() {
-    switch (ActiveAdMode()) {
+    switch (ActiveAdMode(Service<SceneManager>())) {
     case Scenes::kGamePlayIndex:
         if (GameManager* gm = GameManager::instance.Get())
             gm->RetryAgainAfterWatchedVideo();
@@ -127,7 +133,7 @@ void MonetisationScript::GiveReward() {
 }
 
 void MonetisationScript::RewardFailed() {
-    switch (ActiveAdMode()) {
+    switch (ActiveAdMode(Service<SceneManager>())) {
     case Scenes::kGamePlayIndex:
         if (GameManager* gm = GameManager::instance.Get())
             gm->OrvidVideoFailToLoad();

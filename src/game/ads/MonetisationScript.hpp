@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace sneak {
+class SceneManager;
+}
+
 namespace sneak::game {
 
 // The game's one ad service. It survives scene loads, keeps one primary interstitial
@@ -55,7 +59,7 @@ private:
 
 // The gameplay mode of the active scene: its build index, or for a scene loaded from a
 // file outside the scene list (a test fixture) the mode whose manager lives in it.
-int ActiveAdMode();
+int ActiveAdMode(const SceneManager* scenes);
 
 // Adds the `ads` scenario command.
 void RegisterAdScenarioCommands();

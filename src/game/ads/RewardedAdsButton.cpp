@@ -1,7 +1,7 @@
 #include "game/ads/RewardedAdsButton.hpp"
 
 #include "game/ads/MonetisationScript.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/log/Log.hpp"
 
 namespace sneak::game {
@@ -22,7 +22,8 @@ void RewardedAdsButton::LoadAd() {
         if (RewardedAdsButton* s = self.Get())
             s->OnAdFailedToLoad(unit, std::string(ads::Name(e)), m);
     };
-    Engine::Get().Ads().Fallback().Load(_adUnitId, std::move(listener));
+    if (ads::AdsSystem* system = Service<ads::AdsSystem>())
+        system->Fallback().Load(_adUnitId, std::move(listener));
 }
 
 void RewardedAdsButton::ShowAd() {
@@ -35,7 +36,8 @@ void RewardedAdsButton::ShowAd() {
         if (RewardedAdsButton* s = self.Get())
             s->OnShowComplete(unit, state == ads::ShowState::Completed);
     };
-    Engine::Get().Ads().Fallback().Show(_adUnitId, std::move(listener));
+    if (ads::AdsSystem* system = Service<ads::AdsSystem>())
+        system->Fallback().Show(_adUnitId, std::move(listener));
     isloaded = false;
 }
 
@@ -57,6 +59,9 @@ void RewardedAdsButton::OnShowComplete(const std::string& unit, bool completed) 
 void RewardedAdsButton::OnAdFailedToLoad(const std::string& unit, const std::string& error,
                                          const std::string& message) {
     Log::Info("Error loading Ad Unit " + unit + ": " + error + " - " + message);
+    // The flag is static: one raised by an earlier scene's load would promise a video
+    // the network no longer has, and the request would end in a silent failed show.
+    if (unit == _adUnitId) isloaded = false;
 }
 
 void RewardedAdsButton::OnShowFailure(const std::string& unit, const std::string& error,

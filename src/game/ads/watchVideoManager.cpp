@@ -5,8 +5,8 @@
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/sequences/UIManager1.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/Store.hpp"
 
 namespace sneak::game {
 
@@ -24,9 +24,10 @@ void watchVideoManager::OnCreate() {
 }
 
 void watchVideoManager::OnFirstFrame() {
-    Store& store = Engine::Get().GetStore();
-    Log::Info(std::to_string(store.GetInt(Keys::Pos)));
-    store.SetInt(Keys::Pos, 0);
+    Store* store = Service<Store>();
+    if (!store) return;
+    Log::Info(std::to_string(store->GetInt(Keys::Pos)));
+    store->SetInt(Keys::Pos, 0);
 }
 
 void watchVideoManager::check0() {
@@ -67,7 +68,7 @@ void watchVideoManager::RetryAgainAfterWatchedVideo() {
     }
     screens->LoadScene(std::string(Scenes::GamePlayCopy));
     // Written before the new scene exists, so its activity starts at the reward position.
-    Engine::Get().GetStore().SetInt(Keys::Pos, 1);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::Pos, 1);
 }
 
 } // namespace sneak::game

@@ -4,9 +4,9 @@
 #include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/object/SceneObject.hpp"
+#include "platform/store/Store.hpp"
 
 #include <algorithm>
 
@@ -26,10 +26,11 @@ void LevelSelection::OnFirstFrame() {
 }
 
 void LevelSelection::Initialization() {
-    Store& store = Engine::Get().GetStore();
-    if (store.GetInt(Keys::Once) == 0) {
-        store.SetInt(Keys::TotalUnlockedLevels, 1);
-        store.SetInt(Keys::Once, 1);
+    Store* store = Service<Store>();
+    if (!store) return;
+    if (store->GetInt(Keys::Once) == 0) {
+        store->SetInt(Keys::TotalUnlockedLevels, 1);
+        store->SetInt(Keys::Once, 1);
     }
     auto lockOf = [](Button& b) { return b.Object().ChildCount() ? b.Object().Child(0) : nullptr; };
     for (const Ref<Button>& ref : levels_BTN) {
@@ -38,7 +39,7 @@ void LevelSelection::Initialization() {
         b->SetEnabled(false);
         if (SceneObject* lock = lockOf(*b)) lock->SetActive(true);
     }
-    const int n = store.GetInt(Keys::TotalUnlockedLevels);
+    const int n = store->GetInt(Keys::TotalUnlockedLevels);
     Log::Info("TotalUnlockedLevels: " + std::to_string(n));
     const int open = std::clamp(n, 0, int(levels_BTN.size()));
     for (int i = 0; i < open; ++i) {
@@ -56,7 +57,7 @@ void LevelSelection::Level_Selected(int levelNum) {
         return;
     }
     ShowFallbackInterstitial("LevelSelection.Level_Selected");
-    Engine::Get().GetStore().SetInt(Keys::SelectedLevelNumber, levelNum);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::SelectedLevelNumber, levelNum);
     if (SharedContentHandler* hub = SharedContentHandler::instance.Get())
         hub->Go_To_GamePlay_From_LevelSelection();
     else

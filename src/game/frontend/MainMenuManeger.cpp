@@ -2,7 +2,7 @@
 
 #include "game/core/ComponentHelpers.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/app/Application.hpp"
 #include "platform/log/Log.hpp"
 
 #include <algorithm>
@@ -40,25 +40,26 @@ void MainMenuManeger::Play() {
 
 void MainMenuManeger::RateUs() {
     if (SharedContentHandler* hub = Hub("RateUs")) hub->PlayClick();
-    Application& app = Engine::Get().GetApplication();
-    const std::string link = StorePageLink(storeHost, app.Identifier());
+    Application* app = Service<Application>();
+    if (!app) return;
+    const std::string link = StorePageLink(storeHost, app->Identifier());
     if (link.empty()) {
         Log::Error("MainMenuManeger.RateUs: storeHost \"" + storeHost + "\" is not a host name");
         return;
     }
-    app.OpenLink(link);
+    app->OpenLink(link);
 }
 
 void MainMenuManeger::MoreGamesLink() {
     SharedContentHandler* hub = Hub("MoreGamesLink");
     if (!hub) return;
     hub->PlayClick();
-    Engine::Get().GetApplication().OpenLink(hub->moreGamesLink);
+    if (Application* app = Service<Application>()) app->OpenLink(hub->moreGamesLink);
 }
 
 void MainMenuManeger::Exit() {
     if (SharedContentHandler* hub = Hub("Exit")) hub->PlayClick();
-    Engine::Get().GetApplication().Quit();
+    if (Application* app = Service<Application>()) app->Quit();
 }
 
 } // namespace sneak::game

@@ -4,8 +4,10 @@
 #include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
@@ -20,18 +22,20 @@ void SetActive(const Ref<SceneObject>& object, bool active, const char* field) {
 } // namespace
 
 void SharedContentHandler::OnCreate() {
-    if (deletePlayerPrefs) Engine::Get().GetStore().DeleteAll();
+    if (!deletePlayerPrefs) return;
+    if (Store* store = Service<Store>()) store->DeleteAll();
 }
 
 void SharedContentHandler::OnFirstFrame() {
     ClaimSingleton(instance, this);
     Time::SetTimeScale(1);
     if (Text* label = playerCash.Get())
-        label->SetText(std::to_string(Engine::Get().GetStore().GetInt(Keys::PlayerCash)));
+        if (const Store* store = Service<Store>())
+            label->SetText(std::to_string(store->GetInt(Keys::PlayerCash)));
 }
 
 void SharedContentHandler::OnFrame() {
-    Engine::Get().GetInput().SetCursorLock(CursorLockMode::None);
+    if (Input* input = Service<Input>()) input->SetCursorLock(CursorLockMode::None);
 }
 
 void SharedContentHandler::PlayClick() {
@@ -62,7 +66,8 @@ Routine SharedContentHandler::Wait() {
 }
 
 void SharedContentHandler::Rewarded_Video_Show() {
-    if (Engine::Get().GetApplication().Platform() == PlatformKind::Android) return;
+    const Application* app = Service<Application>();
+    if (!app || app->Platform() == PlatformKind::Android) return;
     GrantRewardedCash();
 }
 
@@ -71,11 +76,12 @@ void SharedContentHandler::RewardedVideoCash() {
 }
 
 void SharedContentHandler::GrantRewardedCash() {
-    Store& store = Engine::Get().GetStore();
-    store.SetInt(Keys::PlayerCash, store.GetInt(Keys::PlayerCash) + rewarded_Video_Cash);
+    Store* store = Service<Store>();
+    if (!store) return;
+    store->SetInt(Keys::PlayerCash, store->GetInt(Keys::PlayerCash) + rewarded_Video_Cash);
     // Read back, so the label shows what the store holds.
     if (Text* label = playerCash.Get())
-        label->SetText(std::to_string(store.GetInt(Keys::PlayerCash)));
+        label->SetText(std::to_string(store->GetInt(Keys::PlayerCash)));
 }
 
 void SharedContentHandler::Reflect(TypeBuilder<SharedContentHandler>& t) {

@@ -4,14 +4,16 @@
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/Store.hpp"
 
 namespace sneak::game {
 
 bool ZombieLevelPicker::IsOpen(int levelIndex) const {
     if (levelIndex < 0 || size_t(levelIndex) >= levels_BTN.size()) return false;
-    return levelIndex == 0 || Engine::Get().GetStore().GetInt(Keys::Level(levelIndex)) == 1;
+    if (levelIndex == 0) return true;
+    const Store* store = Service<Store>();
+    return store && store->GetInt(Keys::Level(levelIndex)) == 1;
 }
 
 void ZombieLevelPicker::Refresh() {
@@ -38,7 +40,7 @@ void ZombieLevelPicker::Choose(int levelIndex) {
                    " is not open");
         return;
     }
-    Engine::Get().GetStore().SetInt(Keys::CurrentLevel, levelIndex);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::CurrentLevel, levelIndex);
     if (SceneObject* p = picker_Panel.Get()) p->SetActive(false);
     AsyncLoadOptions options;
     options.loadingPanel = loadingPanel;

@@ -4,8 +4,9 @@
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/frontend/LevelSelection.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 #include "platform/ui/Button.hpp"
 
@@ -19,7 +20,8 @@ void level::OnFirstFrame() {
 }
 
 void level::Unlocker() {
-    const int a = Engine::Get().GetStore().GetInt(Keys::Activity);
+    const Store* store = Service<Store>();
+    const int a = store ? store->GetInt(Keys::Activity) : 0;
     // A mark beyond the entries opens them all and nothing else.
     const int last = std::min(a, int(Levels.size()) - 1);
     for (int k = 0; k <= last; ++k) {
@@ -41,12 +43,12 @@ void level::Unlocker() {
 }
 
 void level::Back() {
-    Engine::Get().Scenes().LoadScene(Scenes::MainMenu);
+    if (SceneManager* scenes = Service<SceneManager>()) scenes->LoadScene(Scenes::MainMenu);
 }
 
 void level::Select(int k) {
     ShowFallbackInterstitial("level.Select_Level");
-    Engine::Get().GetStore().SetInt(Keys::Activity, k);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::Activity, k);
     if (SceneObject* panel = loading.Get()) panel->SetActive(true);
     StartRoutine(LoadNewScene(std::string(Scenes::GamePlayCopy)));
 }

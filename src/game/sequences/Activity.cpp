@@ -3,8 +3,8 @@
 #include "game/core/Keys.hpp"
 #include "game/sequences/GameManager1.hpp"
 #include "game/sequences/UIManager1.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/Store.hpp"
 
 namespace sneak::game {
 
@@ -16,7 +16,8 @@ void Activity::OnCreate() {
 
 void Activity::OnEnable() {
     UI = UIManager1::Instance();
-    const bool reward = Engine::Get().GetStore().GetInt(Keys::Pos) != 0;
+    const Store* store = Service<Store>();
+    const bool reward = store && store->GetInt(Keys::Pos) != 0;
     SceneObject* start =
         PlayerInitPosition && !reward ? PlayerInitPosition.Get() : playerPosReward.Get();
     if (GameManager1* hub = GameManager1::Instance())
@@ -49,7 +50,7 @@ void Activity::ActivityComplete() {
         ui->MissionComplete();
     else
         Log::Error("Activity \"" + Object().Path() + "\": no UIManager1 to show completion");
-    Engine::Get().GetStore().SetInt(Keys::Pos, 0);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::Pos, 0);
     OnComplete.Invoke();
 }
 

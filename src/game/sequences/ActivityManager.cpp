@@ -3,8 +3,8 @@
 #include "game/core/Keys.hpp"
 #include "game/sequences/Activity.hpp"
 #include "game/sequences/GameManager1.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/Store.hpp"
 
 #include <string>
 
@@ -36,7 +36,8 @@ void ActivityManager::GetActivites() {
 }
 
 int ActivityManager::SelectedIndex() const {
-    const int stored = Engine::Get().GetStore().GetInt(Keys::Activity);
+    const Store* store = Service<Store>();
+    const int stored = store ? store->GetInt(Keys::Activity) : 0;
     const int count = int(Activity.size());
     if (stored >= 0 && stored < count) return stored;
     const int last = count - 1;
@@ -73,12 +74,12 @@ void ActivityManager::CurrentActivityComplete() {
 }
 
 void ActivityManager::NexActivityUnlock() {
-    Store& store = Engine::Get().GetStore();
-    store.SetInt(Keys::Activity, store.GetInt(Keys::Activity) + 1);
+    if (Store* store = Service<Store>())
+        store->SetInt(Keys::Activity, store->GetInt(Keys::Activity) + 1);
 }
 
 void ActivityManager::NexActivityUnlock(int i) {
-    Engine::Get().GetStore().SetInt(Keys::Activity, i);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::Activity, i);
 }
 
 void ActivityManager::Reflect(TypeBuilder<ActivityManager>& t) {

@@ -2,7 +2,6 @@
 
 #include "game/sequences/GameManager1.hpp"
 #include "platform/anim/Animator.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 
 #include <algorithm>

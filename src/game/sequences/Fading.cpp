@@ -1,7 +1,6 @@
 #include "game/sequences/Fading.hpp"
 
 #include "game/sequences/GameManager1.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/math/Mathf.hpp"
 #include "platform/time/Time.hpp"

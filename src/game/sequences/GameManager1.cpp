@@ -1,6 +1,6 @@
 #include "game/sequences/GameManager1.hpp"
 
-#include "platform/app/Engine.hpp"
+#include "platform/app/Application.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
@@ -16,7 +16,7 @@ void GameManager1::OnCreate() {
 
 void GameManager1::OnFirstFrame() {
     Time::SetTimeScale(1);
-    Mobile = Engine::Get().GetApplication().IsMobilePlatform();
+    if (Application* app = Service<Application>()) Mobile = app->IsMobilePlatform();
     m_InitAllBehavior.Invoke("GameManager1 init chain");
 }
 

@@ -6,9 +6,9 @@
 #include "game/core/SceneNames.hpp"
 #include "game/sequences/GameManager1.hpp"
 #include "game/sequences/Strings.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/math/Mathf.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
@@ -78,7 +78,7 @@ void UIManager1::OnFirstFrame() {
 
 void UIManager1::Init() {
     gameManager = GameManager1::Instance();
-    CurrentLevel = Engine::Get().GetStore().GetInt(Keys::Activity);
+    if (Store* store = Service<Store>()) CurrentLevel = store->GetInt(Keys::Activity);
     if (Text* label = LevelObjectiveText.Get()) {
         if (CurrentLevel >= 0 && size_t(CurrentLevel) < LevelObjectives.size())
             label->SetText(LevelObjectives[size_t(CurrentLevel)]);

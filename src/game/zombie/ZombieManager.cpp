@@ -3,8 +3,9 @@
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/store/Store.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {
@@ -22,7 +23,7 @@ bool IsShown(const Ref<SceneObject>& object) {
 void ZombieManager::OnCreate() {
     Show(Env, true);
     instance = this;
-    CurrentLevel = Engine::Get().GetStore().GetInt(Keys::CurrentLevel);
+    if (Store* store = Service<Store>()) CurrentLevel = store->GetInt(Keys::CurrentLevel);
 
     SceneObject* levels = Levels.Get();
     SceneObject* spawns = PlayerSpawnPositions.Get();
@@ -76,7 +77,7 @@ Routine ZombieManager::levelcomplete_CO() {
     Show(Player, false);
     Time::SetTimeScale(0);
     Show(YouWin, true);
-    Engine::Get().GetStore().SetInt(Keys::Level(CurrentLevel + 1), 1);
+    if (Store* store = Service<Store>()) store->SetInt(Keys::Level(CurrentLevel + 1), 1);
 }
 
 void ZombieManager::GameLose() {
@@ -121,7 +122,7 @@ void ZombieManager::StartLoading(std::string levelName) {
 }
 
 void ZombieManager::Restart() {
-    StartLoading(Engine::Get().Scenes().ActiveName());
+    if (SceneManager* scenes = Service<SceneManager>()) StartLoading(scenes->ActiveName());
 }
 
 void ZombieManager::Next() {

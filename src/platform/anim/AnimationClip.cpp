@@ -102,16 +102,29 @@ bool LoadKeys(ClipCurve& c, const nlohmann::json& j, LoadContext& ctx) {
             ok = ctx.Fail(std::string("expected a key ") + form);
             continue;
         }
-        float t = k[0].get<float>();
+        float t = 0;
+        {
+            auto at = ctx.Push(size_t(0));
+            if (!FieldTraits<float>::Load(t, k[0], ctx)) {
+                ok = false;
+                continue;
+            }
+        }
         if (t < 0) ok = ctx.Fail("key time " + FormatFloat(t) + " is negative");
         if (!c.times.empty() && t < c.times.back())
             ok = ctx.Fail("key times must rise: " + FormatFloat(t) + " comes after " +
                           FormatFloat(c.times.back()));
         c.times.push_back(t);
-        for (int v = 1; v <= w; ++v)
-            c.values.push_back(c.property == CurveProperty::Active
-                                   ? (k[size_t(v)].get<bool>() ? 1.0f : 0.0f)
-                                   : k[size_t(v)].get<float>());
+        for (int v = 1; v <= w; ++v) {
+            float x = 0;
+            if (c.property == CurveProperty::Active) {
+                x = k[size_t(v)].get<bool>() ? 1.0f : 0.0f;
+            } else {
+                auto at = ctx.Push(size_t(v));
+                ok = FieldTraits<float>::Load(x, k[size_t(v)], ctx) && ok;
+            }
+            c.values.push_back(x);
+        }
     }
     return ok;
 }

@@ -29,7 +29,16 @@ bool FieldTraits<AnimationCurve>::Load(AnimationCurve& out, const nlohmann::json
             ok = ctx.Fail("expected a key [time, value]");
             continue;
         }
-        AnimationCurve::Key key{k[0].get<float>(), k[1].get<float>()};
+        AnimationCurve::Key key{};
+        bool fits = true;
+        for (size_t n = 0; n < 2; ++n) {
+            auto at = ctx.Push(n);
+            fits = FieldTraits<float>::Load(n == 0 ? key.time : key.value, k[n], ctx) && fits;
+        }
+        if (!fits) {
+            ok = false;
+            continue;
+        }
         if (!keys.empty() && key.time < keys.back().time) {
             ok = ctx.Fail("key times must rise: " + FormatFloat(key.time) + " comes after " +
                           FormatFloat(keys.back().time));

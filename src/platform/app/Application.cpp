@@ -3,6 +3,7 @@
 #include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/log/Printable.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -38,22 +39,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The link as it may appear in a log line: control characters spelled out, so a link
-// cannot forge lines of its own.
-std::string Printable(std::string_view s) {
-    std::string out;
-    static const char* hex = "0123456789abcdef";
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
+// Outside text quoted in a log line or an error is cut to this many bytes.
+constexpr size_t kQuotedLimit = 200;
 
 } // namespace
 
@@ -76,7 +63,7 @@ Application::Application() : platform_(BuildPlatform()) {}
 bool Application::OpenLink(std::string_view url) {
     std::string refusal = LinkRefusal(url);
     if (!refusal.empty()) {
-        Log::Error("refused to open link \"" + Printable(url) + "\": " + refusal);
+        Log::Error("refused to open link \"" + Printable(url, kQuotedLimit) + "\": " + refusal);
         return false;
     }
     if (opened_.size() >= kOpenedLinksKept) opened_.erase(opened_.begin());
@@ -99,7 +86,7 @@ bool Application::SetIdentifier(std::string_view id, std::string& error) {
         if (part.empty() || !IsLetter(part[0]) ||
             !std::all_of(part.begin(), part.end(),
                          [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; })) {
-            error = "bad application identifier \"" + Printable(id) +
+            error = "bad application identifier \"" + Printable(id, kQuotedLimit) +
                     "\": dot-separated parts of letters, digits and _, each starting with a "
                     "letter";
             return false;
@@ -109,7 +96,8 @@ bool Application::SetIdentifier(std::string_view id, std::string& error) {
         start = dot + 1;
     }
     if (parts < 2) {
-        error = "bad application identifier \"" + Printable(id) + "\": at least two parts";
+        error = "bad application identifier \"" + Printable(id, kQuotedLimit) +
+                "\": at least two parts";
         return false;
     }
     identifier_ = std::string(id);
@@ -134,7 +122,7 @@ bool Application::SetPlatform(std::string_view name, std::string& error) {
     std::string list;
     for (const char* n : names)
         list += (list.empty() ? "" : ", ") + std::string(n);
-    error = "unknown platform \"" + Printable(name) + "\" (one of " + list + ")";
+    error = "unknown platform \"" + Printable(name, kQuotedLimit) + "\" (one of " + list + ")";
     return false;
 }
 

@@ -72,6 +72,7 @@ Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Sto
     services.store = store_.get();
     services.scenes = scenes_.get();
     services.clock = &clock_;
+    services.ads = ads_.get();
     world_.SetServices(services);
 }
 

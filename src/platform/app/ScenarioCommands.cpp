@@ -66,7 +66,16 @@ bool Load(R& r, const ScenarioLine& line, std::string& error) {
     while (scenes.Busy() && frames++ < kMaxLoadFrames)
         r.GetEngine().RunFrame();
     if (scenes.ActiveName() != w[1]) {
-        error = "scene " + R::Quote(w[1]) + " did not load (see the error log above)";
+        // Said here, since the log may be off the console (--quiet).
+        const DataErrors& why = scenes.LastFailure();
+        error = "scene " + R::Quote(w[1]) + " did not load";
+        if (why.empty())
+            error += " (the active scene is " + R::Quote(scenes.ActiveName()) + ")";
+        else
+            error += ": " + why[0].Message() +
+                     (why.size() > 1
+                          ? " (and " + std::to_string(why.size() - 1) + " more error(s) in the log)"
+                          : "");
         return false;
     }
     r.GetEngine().RunFrame(); // its first frame

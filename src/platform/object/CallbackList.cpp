@@ -46,10 +46,13 @@ bool ValueFromJson(const nlohmann::json& j, ArgKind kind, const TypeInfo* argTyp
         out = v;
         return true;
     }
-    case ArgKind::Float:
+    case ArgKind::Float: {
         if (!j.is_number()) return ctx.Fail("expected a number argument, got " + JsonTypeName(j));
-        out = j.get<float>();
+        float v = 0;
+        if (!FieldTraits<float>::Load(v, j, ctx)) return false;
+        out = v;
         return true;
+    }
     case ArgKind::String:
         if (!j.is_string()) return ctx.Fail("expected a string argument, got " + JsonTypeName(j));
         out = j.get<std::string>();

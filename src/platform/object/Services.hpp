@@ -16,6 +16,9 @@ class PhysicsWorld;
 class SceneManager;
 class Store;
 class TextureBank;
+namespace ads {
+class AdsSystem;
+}
 
 // The systems a world's components may reach. Whoever owns the systems (the engine)
 // fills it; a bare world, as a unit test makes one, has every entry null and a
@@ -32,6 +35,7 @@ struct Services {
     Store* store = nullptr;
     SceneManager* scenes = nullptr;
     Clock* clock = nullptr;
+    ads::AdsSystem* ads = nullptr;
 
     // The entry of type T (null when the world runs without it).
     template <class T>
@@ -74,6 +78,8 @@ private:
             return {&Services::scenes, "scenes"};
         else if constexpr (std::is_same_v<T, Clock>)
             return {&Services::clock, "clock"};
+        else if constexpr (std::is_same_v<T, ads::AdsSystem>)
+            return {&Services::ads, "ads"};
         else
             static_assert(!std::is_same_v<T, T>, "not a service");
     }

@@ -4,10 +4,11 @@ namespace sneak {
 
 bool FieldTraits<LayerMask>::Load(LayerMask& out, const nlohmann::json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        long long v = j.get<long long>();
-        if (v < 0 || v > 0xFFFFFFFFll)
-            return ctx.Fail("layer mask " + std::to_string(v) + " out of range 0..4294967295");
-        out = LayerMask(uint32_t(v));
+        // Unsigned read as such, so a huge mask cannot wrap into range.
+        if ((!j.is_number_unsigned() && j.get<long long>() < 0) ||
+            j.get<unsigned long long>() > 0xFFFFFFFFull)
+            return ctx.Fail("layer mask " + j.dump() + " out of range 0..4294967295");
+        out = LayerMask(uint32_t(j.get<unsigned long long>()));
         return true;
     }
     if (!j.is_array())
@@ -20,11 +21,12 @@ bool FieldTraits<LayerMask>::Load(LayerMask& out, const nlohmann::json& j, LoadC
             ok = ctx.Fail("expected a layer number, got " + JsonTypeName(j[i]));
             continue;
         }
-        long long layer = j[i].get<long long>();
-        if (layer < 0 || layer > 31) {
-            ok = ctx.Fail("layer " + std::to_string(layer) + " out of range 0..31");
+        if ((!j[i].is_number_unsigned() && j[i].get<long long>() < 0) ||
+            j[i].get<unsigned long long>() > 31) {
+            ok = ctx.Fail("layer " + j[i].dump() + " out of range 0..31");
             continue;
         }
+        const auto layer = j[i].get<unsigned long long>();
         bits |= 1u << layer;
     }
     if (ok) out = LayerMask(bits);

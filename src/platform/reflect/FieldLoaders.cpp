@@ -1,5 +1,6 @@
 #include "platform/reflect/FieldTraits.hpp"
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -31,16 +32,37 @@ std::string JsonTypeName(const nlohmann::json& j) {
 // --- scalar field types -----------------------------------------------------------
 
 bool FieldTraits<int>::Load(int& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_number_integer()) return ctx.Fail("expected an int, got " + JsonTypeName(j));
-    long long v = j.get<long long>();
-    if (v < INT_MIN || v > INT_MAX) return ctx.Fail("int " + std::to_string(v) + " out of range");
-    out = int(v);
-    return true;
+    // Unsigned values past the signed range are checked as they are, never wrapped.
+    if (j.is_number_unsigned()) {
+        auto v = j.get<unsigned long long>();
+        if (v > (unsigned long long)INT_MAX)
+            return ctx.Fail("int " + std::to_string(v) + " out of range " +
+                            std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX));
+        out = int(v);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        auto v = j.get<long long>();
+        if (v < INT_MIN || v > INT_MAX)
+            return ctx.Fail("int " + std::to_string(v) + " out of range " +
+                            std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX));
+        out = int(v);
+        return true;
+    }
+    if (j.is_number_float())
+        return ctx.Fail("expected an int, got the number " + j.dump() +
+                        " (a fraction or exponent is no whole number)");
+    return ctx.Fail("expected an int, got " + JsonTypeName(j));
 }
 
 bool FieldTraits<float>::Load(float& out, const nlohmann::json& j, LoadContext& ctx) {
     if (!j.is_number()) return ctx.Fail("expected a number, got " + JsonTypeName(j));
-    out = j.get<float>();
+    const double v = j.get<double>();
+    // A double past the float range would load as infinity and run on silently.
+    if (std::fabs(v) > double(FLT_MAX))
+        return ctx.Fail("number " + j.dump() + " is out of range for a float (beyond ±" +
+                        FormatFloat(FLT_MAX) + ")");
+    out = float(v);
     return true;
 }
 
@@ -54,9 +76,12 @@ static bool LoadThree(float (&v)[3], const nlohmann::json& j, LoadContext& ctx) 
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
         !j[2].is_number())
         return ctx.Fail("expected a list of three numbers, got " + JsonTypeName(j));
-    for (int i = 0; i < 3; ++i)
-        v[i] = j[size_t(i)].get<float>();
-    return true;
+    bool ok = true;
+    for (size_t i = 0; i < 3; ++i) {
+        auto scope = ctx.Push(i);
+        ok = FieldTraits<float>::Load(v[i], j[i], ctx) && ok;
+    }
+    return ok;
 }
 
 bool FieldTraits<Vec3>::Load(Vec3& out, const nlohmann::json& j, LoadContext& ctx) {

@@ -112,11 +112,12 @@ struct FieldTraits<E> {
             return ctx.Fail("unknown value \"" + j.get<std::string>() + "\" (one of " + list + ")");
         }
         if (j.is_number_integer()) {
-            auto v = j.get<long long>();
-            if (v < 0 || v >= (long long)names.size())
-                return ctx.Fail("enum value " + std::to_string(v) + " out of range 0.." +
+            // Read unsigned as such, so a huge value cannot wrap into range.
+            if ((!j.is_number_unsigned() && j.get<long long>() < 0) ||
+                j.get<unsigned long long>() >= names.size())
+                return ctx.Fail("enum value " + j.dump() + " out of range 0.." +
                                 std::to_string(names.size() - 1));
-            out = E(v);
+            out = E(j.get<unsigned long long>());
             return true;
         }
         return ctx.Fail("expected an enum name or number, got " + JsonTypeName(j));

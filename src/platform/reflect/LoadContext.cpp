@@ -1,5 +1,7 @@
 #include "platform/reflect/LoadContext.hpp"
 
+#include "platform/reflect/JsonFile.hpp"
+
 namespace sneak {
 
 bool LoadContext::Fail(std::string reason) {
@@ -10,15 +12,7 @@ bool LoadContext::Fail(std::string reason) {
 LoadContext::Scope LoadContext::Push(std::string_view key) {
     size_t keep = path_.size();
     path_ += '/';
-    // JSON pointer escaping keeps the path exact for keys with '/' or '~'.
-    for (char c : key) {
-        if (c == '~')
-            path_ += "~0";
-        else if (c == '/')
-            path_ += "~1";
-        else
-            path_ += c;
-    }
+    path_ += JsonPointerKey(key);
     return Scope(*this, keep);
 }
 

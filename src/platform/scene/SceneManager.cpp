@@ -8,11 +8,6 @@
 namespace sneak {
 
 namespace {
-void LogErrors(const DataErrors& errors) {
-    for (const DataError& e : errors)
-        Log::Error(e.Message());
-}
-
 std::map<const World*, SceneManager*>& Managers() {
     static std::map<const World*, SceneManager*> managers;
     return managers;
@@ -101,6 +96,12 @@ bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) const {
     return errors.size() == before;
 }
 
+void SceneManager::Failed(DataErrors errors) {
+    for (const DataError& e : errors)
+        Log::Error(e.Message());
+    lastFailure_ = std::move(errors);
+}
+
 void SceneManager::CheckLinks(const Scene& scene, DataErrors& errors) const {
     std::vector<SceneLink*> links;
     for (const auto& root : scene.roots)
@@ -113,6 +114,7 @@ void SceneManager::CheckLinks(const Scene& scene, DataErrors& errors) const {
 }
 
 void SceneManager::Commit(SceneBuild& build) {
+    lastFailure_.clear();
     Scene next = build.TakeScene();
     if (beforeGoLive) beforeGoLive(next);
     world_.ReplaceScene(std::move(next));
@@ -167,7 +169,7 @@ void SceneManager::Update() {
         if (Validate(*r.build, errors))
             Commit(*r.build);
         else
-            LogErrors(errors);
+            Failed(std::move(errors));
         requests_.pop_front();
         return;
     }
@@ -177,7 +179,7 @@ void SceneManager::Update() {
         // Validated in the frame it is built, so the load keeps its pace.
         DataErrors errors;
         if (r.build->Finished() && !Validate(*r.build, errors)) {
-            LogErrors(errors);
+            Failed(std::move(errors));
             r.op->done = r.op->failed = true;
             requests_.pop_front();
         }

@@ -55,6 +55,8 @@ public:
     static void AddCheckValidator(Validator validator);
 
     bool Busy() const { return !requests_.empty(); }
+    // The faults of the last queued load that failed; empty once a scene goes live.
+    const DataErrors& LastFailure() const { return lastFailure_; }
     // Called with the built scene right before it replaces the running one.
     std::function<void(const Scene& next)> beforeGoLive;
     // Frame phase: advances the first request.
@@ -75,10 +77,13 @@ private:
     void CheckLinks(const Scene& scene, DataErrors& errors) const;
     int Resolve(std::string_view name) const;
     void Commit(SceneBuild& build);
+    // A queued load's faults: to the log, and kept for LastFailure.
+    void Failed(DataErrors errors);
 
     World& world_;
     SceneList list_;
     std::deque<Request> requests_;
+    DataErrors lastFailure_;
 };
 
 } // namespace sneak

@@ -17,8 +17,14 @@ struct FieldTraits<Vec2> {
                             std::to_string(j.size()));
         if (!j[0].is_number() || !j[1].is_number())
             return ctx.Fail("expected a list of two numbers, got a list with a non-number");
-        out = {j[0].get<float>(), j[1].get<float>()};
-        return true;
+        float v[2];
+        bool ok = true;
+        for (size_t i = 0; i < 2; ++i) {
+            auto scope = ctx.Push(i);
+            ok = FieldTraits<float>::Load(v[i], j[i], ctx) && ok;
+        }
+        if (ok) out = {v[0], v[1]};
+        return ok;
     }
     static void Format(Vec2 v, std::string& out) {
         out += "[" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + "]";

@@ -1,6 +1,9 @@
+#include "game/GameTypes.hpp"
+#include "game/ads/AdsInitializer.hpp"
 #include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/MonetisationScript.hpp"
 #include "game/ads/RewardedAdsButton.hpp"
+#include "platform/time/Scheduler.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,30 @@ namespace {
 
 using game::InterstitialAdExample;
 using game::RewardedAdsButton;
+
+// The ad components reach the networks through the world's services: in a world
+// without them (no engine) they say so and do nothing, instead of crashing.
+TEST(FallbackAdsTest, AdComponentsInAWorldWithoutTheAdsServiceSaySo) {
+    game::RegisterAllTypes();
+    Log::SetConsole(false);
+    Log::ClearCaptured();
+    Clock clock;
+    Scheduler scheduler{clock};
+    World world{scheduler, clock};
+    SceneObject* o = world.CreateObject("Ads");
+    o->AddComponent<game::AdsInitializer>();
+    o->AddComponent<InterstitialAdExample>()->ShowAd();
+    o->AddComponent<RewardedAdsButton>()->ShowAd();
+    o->AddComponent<game::MonetisationScript>();
+    for (const char* type :
+         {"AdsInitializer", "InterstitialAdExample", "RewardedAdsButton", "MonetisationScript"})
+        EXPECT_TRUE(Log::Contains(LogLevel::Error,
+                                  std::string(type) +
+                                      " on \"Ads\" needs the ads service, which this world "
+                                      "runs without"))
+            << type;
+    o->SetActive(false);
+}
 
 // Without a rewarded component the initialisation still loads the interstitial and
 // says so; the rewarded flag is never raised.

@@ -53,6 +53,23 @@ TEST(ApplicationTest, OnlyHttpAndHttpsLinksOpenAndRefusalsNameTheLink) {
                               "holds spaces or control characters"));
 }
 
+// A refused link is quoted as a script's error would quote it: bytes that are not
+// UTF-8 spelled out, and a runaway link cut.
+TEST(ApplicationTest, RefusedLinksAreQuotedPrintableAndCut) {
+    Log::SetConsole(false);
+    Log::ClearCaptured();
+    Application app;
+    EXPECT_FALSE(app.OpenLink("ftp://example.com/\xff\xfe"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error,
+                              "refused to open link \"ftp://example.com/"
+                              "\\xff\\xfe\": only http and https links are opened"));
+    EXPECT_FALSE(app.OpenLink("ftp://" + std::string(100000, 'a')));
+    ASSERT_FALSE(Log::Captured().empty());
+    const std::string& line = Log::Captured().back().text;
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    EXPECT_NE(line.find("... (99806 more bytes)"), std::string::npos) << line.substr(0, 400);
+}
+
 TEST(ApplicationTest, SpawnedOpenerGetsTheLinkAsOneArgumentWithoutAShell) {
     fs::path dir = fs::temp_directory_path() / ("sneak_opener_" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -83,6 +83,8 @@ TEST(EngineServices, TheEngineFillsEveryServiceWithItsOwnSystems) {
     EXPECT_EQ(s.store, &engine->GetStore());
     EXPECT_EQ(s.scenes, &engine->Scenes());
     EXPECT_EQ(s.clock, &engine->GetClock());
+    EXPECT_EQ(s.ads, &engine->Ads());
+    EXPECT_EQ(Services::NameOf<ads::AdsSystem>(), "ads");
     EXPECT_EQ(s.Get<PhysicsWorld>(), s.physics);
     EXPECT_EQ(Services::NameOf<NavigationSystem>(), "navigation");
 }

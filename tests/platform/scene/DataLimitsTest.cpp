@@ -191,6 +191,37 @@ const LimitCase kLimits[] = {
              {"prefabs/p.json", R"({ "name": "p", "layer": )" + kHuge + " }"}};
      },
      "p.json", "/layer", "out of range"},
+    {"a number past float range in a float field",
+     [] {
+         return Files{
+             {"scenes/A.scene.json",
+              R"({ "objects": [ { "name": "A", "collider": { "size": [1e39, 1, 1] } } ] })"}};
+     },
+     "A.scene.json", "/objects/0/collider/size/0", "number 1e+39 is out of range for a float"},
+    {"a number past float range in a component field",
+     [] {
+         return Files{{"scenes/A.scene.json", R"({ "objects": [ { "name": "A", "components": [
+                            { "type": "Collider", "shape": "sphere", "radius": -1e39 } ] } ] })"}};
+     },
+     "A.scene.json", "/objects/0/components/0/radius", "number -1e+39 is out of range for a float"},
+    {"an int field given the largest unsigned 64-bit number",
+     [] {
+         return Files{{"scenes/A.scene.json",
+                       R"({ "objects": [ { "name": "A", "layer": 18446744073709551615 } ] })"}};
+     },
+     "A.scene.json", "/objects/0/layer", "int 18446744073709551615 out of range"},
+    {"an int field given a number below int range",
+     [] {
+         return Files{{"scenes/A.scene.json",
+                       R"({ "objects": [ { "name": "A", "layer": -2147483649 } ] })"}};
+     },
+     "A.scene.json", "/objects/0/layer", "int -2147483649 out of range"},
+    {"an int field given a fraction",
+     [] {
+         return Files{
+             {"scenes/A.scene.json", R"({ "objects": [ { "name": "A", "layer": 1.5 } ] })"}};
+     },
+     "A.scene.json", "/objects/0/layer", "expected an int, got the number 1.5"},
     {"children nested 20,000 deep",
      [] {
          return Files{{"scenes/A.scene.json", DeepChildren(20000)}};
