@@ -201,8 +201,8 @@ void RegisterApplicationCommands() {
     ScenarioRunner::RegisterCommand(
         "expect-quit", "expect quit true|false  # whether the game asked to quit", ExpectQuit);
     ScenarioRunner::RegisterCommand(
-        "expect-settings",
-        "expect settings COUNT  # times the settings screen was asked for", ExpectSettings);
+        "expect-settings", "expect settings COUNT  # times the settings screen was asked for",
+        ExpectSettings);
     ScenarioRunner::RegisterCommand(
         "platform", "platform " + ScenarioRunner::EnumList<PlatformKind>() + "  # as --platform",
         PlatformCommand);
