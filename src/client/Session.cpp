@@ -5,6 +5,7 @@
 #include "client/Renderer.hpp"
 #include "client/SdlAudio.hpp"
 #include "platform/app/Engine.hpp"
+#include "platform/app/SettingsLink.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/log/Log.hpp"
@@ -540,9 +541,11 @@ void Session::Draw() {
     WidgetStyle style = Style();
     style.pointer = relative_ ? Vec2{-1, -1} : ToLayout(pointerX_, pointerY_);
     DrawWidgets(engine_.GetWorld(), *ImGui::GetBackgroundDrawList(), style);
+    if (engine_.GetApplication().TakeSettingsRequest()) settingsOpen_ = true;
     if (settingsOpen_)
         DrawSettings();
-    else if (!Playing()) {
+    else if (!Playing() && !engine_.GetWorld().FindComponent<SettingsLink>(true)) {
+        // Scenes without a "Settings" button of their own get the client's.
         ImGui::SetNextWindowPos({float(w) - 10, 10}, ImGuiCond_Always, {1, 0});
         ImGui::Begin("##settings", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |

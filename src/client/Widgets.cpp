@@ -1,5 +1,7 @@
 #include "client/Widgets.hpp"
 
+#include "client/Icons.hpp"
+
 #include "platform/object/World.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
@@ -43,9 +45,10 @@ Vec3 ImageColour(const Image& image) {
     static constexpr Named kNamed[] = {
         {"panel", {0.08f, 0.12f, 0.25f}},
         {"button", {0.2f, 0.45f, 0.8f}},
+        {"level_button", {0.2f, 0.45f, 0.8f}},
         {"black", {0, 0, 0}},
         {"white", {1, 1, 1}},
-        {"lock", {0.3f, 0.3f, 0.33f}},
+        {"timer", {0.05f, 0.08f, 0.18f}},
         {"splash", {0.1f, 0.14f, 0.28f}},
     };
     for (const Named& n : kNamed)
@@ -55,6 +58,17 @@ Vec3 ImageColour(const Image& image) {
         h = (h ^ uint8_t(c)) * 16777619u;
     return {0.15f + float(h & 0xff) / 255 * 0.3f, 0.15f + float((h >> 8) & 0xff) / 255 * 0.3f,
             0.2f + float((h >> 16) & 0xff) / 255 * 0.3f};
+}
+
+// Thin diagonal stripes across a face that cannot be pressed.
+void HatchDisabled(ImDrawList& list, Box box, float scale, float alpha) {
+    float step = std::max(14 * scale, 6.0f);
+    float h = box.max.y - box.min.y;
+    list.PushClipRect(box.min, box.max, true);
+    for (float x = box.min.x - h; x < box.max.x; x += step)
+        list.AddLine({x, box.max.y}, {x + h, box.min.y},
+                     Colour({0.75f, 0.75f, 0.78f}, alpha * 0.35f), std::max(1.5f * scale, 1.0f));
+    list.PopClipRect();
 }
 
 bool HasChildText(const SceneObject& o) {
@@ -163,15 +177,22 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         const Image* image = o.GetComponent<Image>();
         const Button* button = o.GetComponent<Button>();
         const Slider* slider = o.GetComponent<Slider>();
-        if (image && image->IsActiveAndEnabled() && !button)
-            list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), image->alpha * alpha));
-        if (button && button->IsActiveAndEnabled()) {
+        if (image && image->IsActiveAndEnabled() && !button) {
+            float a = image->alpha * alpha;
+            if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
+                list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), a));
+        }
+        // A button whose component is switched off (a locked level) still shows its face,
+        // in the look of one that cannot be pressed.
+        bool face =
+            button && (button->IsActiveAndEnabled() || (image && image->IsActiveAndEnabled()));
+        if (face) {
             if (std::find(style.controls.begin(), style.controls.end(), button) !=
                 style.controls.end()) {
                 rect = TouchRect(*rect);
                 box = ToBox(*rect, style);
             }
-            bool live = button->Clickable();
+            bool live = button->IsActiveAndEnabled() && button->Clickable();
             bool hover = live && rect->Contains(style.pointer);
             bool tinted = image && image->IsActiveAndEnabled();
             Vec3 base = tinted ? ImageColour(*image) : Vec3{0.2f, 0.45f, 0.8f};
@@ -183,6 +204,7 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             list.AddRectFilled(box.min, box.max, Colour(face, a), round);
             list.AddRect(box.min, box.max, Colour(live ? Vec3::One() : Vec3{0.6f, 0.6f, 0.6f}, a),
                          round, 0, 2 * scale);
+            if (!live) HatchDisabled(list, box, scale, a); // shown by shape, not by grey alone
             if (!button->label.empty() && !HasChildText(o)) {
                 static std::vector<TextRun> label(1);
                 label[0].text = button->label;
@@ -201,8 +223,11 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             Vec3 fill = live ? Vec3{0.25f, 0.7f, 0.35f} : Vec3{0.45f, 0.45f, 0.45f};
             list.AddRectFilled(t0, {fx, t1.y}, Colour(fill, alpha), h);
             float knob = (box.max.y - box.min.y) * 0.45f;
-            list.AddCircleFilled({fx, midY}, knob,
-                                 Colour(live ? Vec3::One() : Vec3{0.7f, 0.7f, 0.7f}, alpha));
+            // A fixed slider shows a hollow knob: its state is a shape, not only a grey.
+            if (live)
+                list.AddCircleFilled({fx, midY}, knob, Colour(Vec3::One(), alpha));
+            else
+                list.AddCircle({fx, midY}, knob, Colour({0.7f, 0.7f, 0.7f}, alpha), 0, 2 * scale);
         }
         if (const Text* text = o.GetComponent<Text>(); text && text->IsActiveAndEnabled())
             DrawText(list, *text, style, box, alpha);

@@ -8,6 +8,7 @@
 #include "platform/app/ControlCommands.hpp"
 #include "platform/app/NavCommands.hpp"
 #include "platform/app/PhysicsCommands.hpp"
+#include "platform/app/SettingsLink.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/camera/CameraBrain.hpp"
@@ -46,6 +47,7 @@ void RegisterPlatformTypes() {
     r.Register<CanvasGroup>("CanvasGroup");
     r.Register<RectLayout>("RectLayout");
     r.Register<SceneLink>("SceneLink");
+    r.Register<SettingsLink>("SettingsLink");
     r.AddObjectKey("rect", "RectLayout");
     r.Register<SoundButton>("SoundButton");
     r.Register<FirstRunDefaults>("FirstRunDefaults");

@@ -125,6 +125,55 @@ TEST(Shot, MissionSceneShowsItsObjectiveOverTheHouseOnceTheFadeIsDone) {
     EXPECT_GT(At(p, 100, 300).Luma(), 80);
 }
 
+// Bright pixels in a box of the picture: an icon's white strokes.
+int BrightIn(const Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += At(p, x, y).Luma() > 200;
+    return n;
+}
+
+TEST(Shot, LockedEntriesShowAPadlockAndHUDPicturesTheirMeaning) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot("LevelSelection", "--size 960x540", p)); // a fresh store: mission 1 open
+    // The top middle of each entry: a white padlock on the locked ones, bare blue on the open one.
+    EXPECT_LT(BrightIn(p, 200, 205, 220, 225), 10) << "mission 1 is open";
+    for (int cx : {345, 480, 615, 750})
+        EXPECT_GT(BrightIn(p, cx - 10, 205, cx + 10, 225), 60) << "padlock at " << cx;
+
+    ASSERT_TRUE(Shoot("Zombie", "--size 960x540 --frames 60", p));
+    EXPECT_GT(BrightIn(p, 380, 9, 415, 44), 40) << "clock face beside the timer";
+    EXPECT_GT(BrightIn(p, 40, 355, 185, 500), 400) << "thumb stick ring and knob";
+}
+
+TEST(Shot, SwitchedOffButtonsKeepAHatchedFaceAndTheSpeakerShowsItsState) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture p;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/client_icons.scene.json",
+                      "--size 1280x720 --frames 2", p));
+    // A button whose component is off still shows a grey face under its padlock.
+    Pixel locked = At(p, 60, 650);
+    EXPECT_LT(locked.Luma(), 135) << "a face, not the sky behind";
+    EXPECT_LT(std::abs(locked.r - locked.b), 30) << "in grey";
+    EXPECT_GT(BrightIn(p, 110, 575, 130, 595), 60) << "padlock";
+    EXPECT_LT(BrightIn(p, 310, 575, 330, 595), 10) << "the open button has none";
+    EXPECT_GT(At(p, 260, 650).b, 150);
+    // Sound on: white waves beside the cone; off: a red cross there instead.
+    auto red = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 595; y < 645; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += At(p, x, y).r > 200 && At(p, x, y).g < 130;
+        return n;
+    };
+    EXPECT_GT(BrightIn(p, 512, 595, 545, 645), 50);
+    EXPECT_LT(red(512, 545), 5);
+    EXPECT_LT(BrightIn(p, 672, 595, 705, 645), 10);
+    EXPECT_GT(red(672, 705), 50);
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

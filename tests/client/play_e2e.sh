@@ -78,7 +78,7 @@ echo 'expect active @Canvas/MainPanel false' >>"$DIR/game.scn"
 cat >"$DIR/menu-exit.sh" <<'EOS'
 #!/bin/sh
 sleep 2.6
-xdotool mousemove 640 580 click 1
+xdotool mousemove 750 580 click 1
 EOS
 chmod +x "$DIR/menu-exit.sh"
 xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \

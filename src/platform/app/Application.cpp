@@ -178,6 +178,16 @@ bool ExpectQuit(ScenarioRunner& runner, const ScenarioLine& line, std::string& e
     return false;
 }
 
+bool ExpectSettings(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
+    const auto& w = line.words;
+    int want;
+    if (w.size() != 2 || !ScenarioRunner::ParseInt(w[1], want)) return runner.Usage(line, error);
+    int got = runner.GetEngine().GetApplication().SettingsRequests();
+    if (got == want) return true;
+    error = "expected settings " + w[1] + ", got " + std::to_string(got);
+    return false;
+}
+
 bool PlatformCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
     if (line.words.size() != 2) return runner.Usage(line, error);
     return runner.GetEngine().GetApplication().SetPlatform(line.words[1], error);
@@ -190,6 +200,9 @@ void RegisterApplicationCommands() {
         "expect-opened", "expect opened \"URL\"  # links the game asked to open", ExpectOpened);
     ScenarioRunner::RegisterCommand(
         "expect-quit", "expect quit true|false  # whether the game asked to quit", ExpectQuit);
+    ScenarioRunner::RegisterCommand(
+        "expect-settings", "expect settings COUNT  # times the settings screen was asked for",
+        ExpectSettings);
     ScenarioRunner::RegisterCommand(
         "platform", "platform " + ScenarioRunner::EnumList<PlatformKind>() + "  # as --platform",
         PlatformCommand);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sneak {
@@ -65,6 +66,16 @@ public:
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
+    // Asks for the settings screen (a menu's "Settings" button). A desktop client takes
+    // the request and opens its screen; headless runs only record that it was asked.
+    void RequestSettings() {
+        ++settingsRequests_;
+        settingsPending_ = true;
+    }
+    int SettingsRequests() const { return settingsRequests_; }
+    // True once per request: the client opens its screen on it.
+    bool TakeSettingsRequest() { return std::exchange(settingsPending_, false); }
+
     // The application's identifier (its package name): dot-separated parts of letters,
     // digits and underscores, each starting with a letter, at least two parts.
     const std::string& Identifier() const { return identifier_; }
@@ -89,6 +100,8 @@ private:
     std::vector<std::string> opened_;
     std::unique_ptr<LinkOpener> opener_;
     bool quitRequested_ = false;
+    int settingsRequests_ = 0;
+    bool settingsPending_ = false;
     std::string identifier_{kDefaultIdentifier};
     PlatformKind platform_;
     Vec2 screenSize_{1280, 720};

@@ -1,0 +1,11 @@
+#include "platform/app/SettingsLink.hpp"
+
+#include "platform/app/Application.hpp"
+
+namespace sneak {
+
+void SettingsLink::Open() {
+    if (Application* app = Service<Application>()) app->RequestSettings();
+}
+
+} // namespace sneak
