@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace sneak {
 
@@ -132,14 +133,24 @@ Store::Fault Store::Connect(std::string& error) {
     // An absolute name is never read as an SQLite URI, whatever the path says.
     std::string name = path_ == kMemory ? path_ : fs::absolute(path_).string();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        error = "store " + Quoted(path_) +
-                " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-        return Fault::Other;
+    // Switching a file to the write-ahead log while another process opens it can be
+    // refused at once, without the busy handler's wait: try again until the timeout.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            error = "store " + Quoted(path_) +
+                    " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+            return Fault::Other;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        Fault fault = Setup(error);
+        if (fault != Fault::Busy || std::chrono::steady_clock::now() >= deadline) return fault;
+        Close();
+        error.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    return Setup(error);
 }
 
 Store::Fault Store::Setup(std::string& error) {
