@@ -157,11 +157,17 @@ int RayDisagreements() {
 
 // --- ray casts ---------------------------------------------------------------------
 
+// kFirstOfFrame: each ray is the first of a frame, so the clock has just advanced and the
+// facade brings what changed into Bullet before it casts. Nothing moves here, so that
+// should cost nothing.
+template <bool kFirstOfFrame>
 void RayFacade(benchmark::State& state) {
     PhysicsWorld& physics = g_engine->Physics();
+    Clock& clock = g_engine->GetClock();
     size_t i = 0;
     int hits = 0;
     for (auto _ : state) {
+        if constexpr (kFirstOfFrame) clock.BeginFrame(Clock::kHeadlessDt);
         const Ray& r = g_rays[i++ & (kRays - 1)];
         RaycastHit hit;
         hits += physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
@@ -170,45 +176,14 @@ void RayFacade(benchmark::State& state) {
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
 }
 
+template <bool kFirstOfFrame>
 void RayDirect(benchmark::State& state) {
     btDiscreteDynamicsWorld& world = NativeWorld(g_engine->Physics());
-    size_t i = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        const Ray& r = g_rays[i++ & (kRays - 1)];
-        float fraction = 0;
-        const btCollisionObject* object = nullptr;
-        hits += DirectRay(world, r, fraction, object);
-        benchmark::DoNotOptimize(fraction);
-        benchmark::DoNotOptimize(object);
-    }
-    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
-}
-
-// The first ray of a frame: the clock has just advanced, so the facade brings what
-// changed into Bullet before it casts. Nothing moves here, so that should cost nothing.
-void RayFirstOfFrameFacade(benchmark::State& state) {
-    PhysicsWorld& physics = g_engine->Physics();
     Clock& clock = g_engine->GetClock();
     size_t i = 0;
     int hits = 0;
     for (auto _ : state) {
-        clock.BeginFrame(Clock::kHeadlessDt);
-        const Ray& r = g_rays[i++ & (kRays - 1)];
-        RaycastHit hit;
-        hits += physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
-        benchmark::DoNotOptimize(hit);
-    }
-    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
-}
-
-void RayFirstOfFrameDirect(benchmark::State& state) {
-    btDiscreteDynamicsWorld& world = NativeWorld(g_engine->Physics());
-    Clock& clock = g_engine->GetClock();
-    size_t i = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        clock.BeginFrame(Clock::kHeadlessDt);
+        if constexpr (kFirstOfFrame) clock.BeginFrame(Clock::kHeadlessDt);
         const Ray& r = g_rays[i++ & (kRays - 1)];
         float fraction = 0;
         const btCollisionObject* object = nullptr;
@@ -265,10 +240,10 @@ void PathDirect(benchmark::State& state) {
     state.counters["corners"] = corners / double(state.iterations());
 }
 
-BENCHMARK(RayDirect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RayFacade)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RayFirstOfFrameDirect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RayFirstOfFrameFacade)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayDirect<false>)->Name("RayDirect")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayFacade<false>)->Name("RayFacade")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayDirect<true>)->Name("RayFirstOfFrameDirect")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayFacade<true>)->Name("RayFirstOfFrameFacade")->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathFacade)->Unit(benchmark::kMicrosecond);
 
