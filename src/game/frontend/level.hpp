@@ -46,7 +46,6 @@ public:
 private:
     void Select(int k);
     Routine LoadNewScene(std::string sceneName);
-    int value = 0;
 };
 
 } // namespace sneak::game

@@ -196,7 +196,7 @@ private:
     std::vector<size_t> free_;
 };
 
-struct PhysicsWorld::Impl : TransformWatcher {
+struct PhysicsWorld::Impl final : TransformWatcher {
     explicit Impl(const Clock& c) : clock(c) {
         world.setForceUpdateAllAabbs(false); // static colliders update when they move
         world.getPairCache()->setOverlapFilterCallback(&filter);
