@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,16 +34,24 @@ Pixel At(const Picture& p, int x, int y) { // y from the top
     if (!mkdtemp(tmpl)) return ::testing::AssertionFailure() << "no temporary folder";
     fs::path dir = tmpl;
     fs::path out = dir / "shot.png";
-    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + SNEAKHOUSE_BIN +
-                      "' --quiet shot '" + scene + "' '" + out.string() + "' " + args + " >'" +
-                      (dir / "log").string() + "' 2>&1";
+    // Tests run side by side: each starts its display search at its own number, so two
+    // servers do not race for the same one.
+    std::string cmd = "xvfb-run -n " + std::to_string(100 + getpid() % 30000) +
+                      " -a -s '-screen 0 1280x720x24' '" + SNEAKHOUSE_BIN + "' --quiet shot '" +
+                      scene + "' '" + out.string() + "' " + args + " >'" + (dir / "log").string() +
+                      "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream in(out, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     std::string error;
     bool ok = rc == 0 && DecodePng(bytes, p, error);
+    std::ifstream logFile(dir / "log");
+    std::string log{std::istreambuf_iterator<char>(logFile), {}};
     fs::remove_all(dir);
-    if (!ok) return ::testing::AssertionFailure() << cmd << " -> " << rc << " " << error;
+    if (!ok)
+        return ::testing::AssertionFailure()
+               << cmd << " -> " << rc << " " << error << "\nits output:\n"
+               << log;
     return ::testing::AssertionSuccess();
 }
 

@@ -30,8 +30,11 @@ wait $pid
 EOS
 chmod +x "$DIR/session.sh"
 
+# Its own place to start the display search, so parallel tests do not race for one.
+XNUM=$((100 + $$ % 30000))
+
 # 1. A menu: the cursor is free and a click lands on the button under it.
-xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/ui_menu.scene.json" menu \
+xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/ui_menu.scene.json" menu \
     xdotool mousemove 640 360 click 1 || fail "the menu session failed"
 grep -q '^pointer-click 640 360$' "$DIR/menu.scn" || fail "the click was not recorded"
 echo 'expect text @Status "play"' >>"$DIR/menu.scn"
@@ -47,7 +50,7 @@ xdotool key e; sleep 0.2
 xdotool windowfocus "$(xwininfo -root | awk '/Window id/ { print $4 }')"
 EOS
 chmod +x "$DIR/walk.sh"
-xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/client_play.scene.json" walk \
+xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/client_play.scene.json" walk \
     "$DIR/walk.sh" || fail "the walking session failed"
 grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
 grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
@@ -66,7 +69,7 @@ xdotool mousemove 640 210 click 1
 EOS
 chmod +x "$DIR/menu-play.sh"
 sed -i 's/--quit-after 200/--quit-after 330/' "$DIR/session.sh"
-xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash game \
+xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash game \
     "$DIR/menu-play.sh" || fail "the game session failed"
 grep -q '^expect scene MainMenu$' "$DIR/game.scn" || fail "the main menu never came up"
 grep -q '^pointer-click 640 510$' "$DIR/game.scn" || fail "the click on Play was not recorded"
@@ -81,7 +84,7 @@ sleep 2.6
 xdotool mousemove 750 580 click 1
 EOS
 chmod +x "$DIR/menu-exit.sh"
-xvfb-run -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \
+xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \
     "$DIR/menu-exit.sh" || fail "the quitting session failed"
 steps=$(grep -c '^step ' "$DIR/quit.scn")
 [ "$steps" -lt 320 ] || fail "Exit did not quit the window ($steps frames)"
