@@ -60,7 +60,7 @@ void watchVideoManager::failed() {
 }
 
 void watchVideoManager::RetryAgainAfterWatchedVideo() {
-    UIManager1* screens = UIManager1::Instance();
+    UIManager1* screens = UIManager1::Instance(GetWorld());
     if (!screens) {
         Log::Error("watchVideoManager.RetryAgainAfterWatchedVideo: no UIManager1 to reload "
                    "the scene; no retry");

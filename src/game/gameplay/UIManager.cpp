@@ -146,7 +146,7 @@ Routine UIManager::Fader_Coroutine(Ref<Animator> anim) {
 Routine UIManager::Wait(std::string name) {
     AsyncLoadOptions options;
     options.logLines = true;
-    return LoadSceneAsync(std::move(name), std::move(options));
+    return LoadSceneAsync(*this, std::move(name), std::move(options));
 }
 
 Routine UIManager::TaskCompletePnlOn() {

@@ -31,7 +31,7 @@ public:
     Ref<FreeLookCamera> MainCamera;
     std::vector<Ref<Animator>> CameraAnimators;
 
-    static CameraManager* Instance();
+    static CameraManager* Instance(const World& world);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -7,8 +7,8 @@
 
 namespace sneak::game {
 
-Fading* Fading::Instance() {
-    return LiveOrFound(_Instance);
+Fading* Fading::Instance(const World& world) {
+    return LiveOrFound(world, _Instance);
 }
 
 void Fading::OnCreate() {

@@ -35,7 +35,7 @@ public:
     bool FadeOutOnLoad = false;
     CallbackList OnFadeEnd;
 
-    static Fading* Instance();
+    static Fading* Instance(const World& world);
 
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -5,8 +5,8 @@
 
 namespace sneak::game {
 
-GameManager1* GameManager1::Instance() {
-    return LiveOrFound(_Instance);
+GameManager1* GameManager1::Instance(const World& world) {
+    return LiveOrFound(world, _Instance);
 }
 
 void GameManager1::OnCreate() {

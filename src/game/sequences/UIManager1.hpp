@@ -42,7 +42,7 @@ public:
     Ref<SceneObject> tipPanel;
 
     // The stored HUD while it lives; otherwise the first active one in the scene.
-    static UIManager1* Instance();
+    static UIManager1* Instance(const World& world);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -146,7 +146,7 @@ Routine ZombieManager::Loading(std::string levelName) {
     options.loadingPanel = loading;
     options.preWait = 1.5f;
     options.progressLabel = LoadingText;
-    return LoadSceneAsync(std::move(levelName), options);
+    return LoadSceneAsync(*this, std::move(levelName), options);
 }
 
 void ZombieManager::Reflect(TypeBuilder<ZombieManager>& t) {
