@@ -19,7 +19,7 @@ constexpr const char* kUsage =
 
 bool Loaded(bool rewarded, bool primary) {
     if (!primary) return rewarded ? RewardedAdsButton::isloaded : InterstitialAdExample::isLoaded;
-    const MonetisationScript* s = MonetisationScript::instancee.Get();
+    const MonetisationScript* s = MonetisationScript::instance.Get();
     return s && (rewarded ? s->RewardedLoaded() : s->InterstitialLoaded());
 }
 

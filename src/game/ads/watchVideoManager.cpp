@@ -12,7 +12,7 @@ namespace sneak::game {
 
 namespace {
 MonetisationScript* AdService(const char* operation) {
-    MonetisationScript* s = MonetisationScript::instancee.Get();
+    MonetisationScript* s = MonetisationScript::instance.Get();
     if (!s)
         Log::Error(std::string("watchVideoManager.") + operation + ": no live MonetisationScript");
     return s;
@@ -20,7 +20,7 @@ MonetisationScript* AdService(const char* operation) {
 } // namespace
 
 void watchVideoManager::OnCreate() {
-    ClaimSingleton(Instance, this);
+    ClaimInstance();
 }
 
 void watchVideoManager::OnFirstFrame() {

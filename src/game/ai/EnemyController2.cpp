@@ -23,7 +23,7 @@ SceneObject* HubPlayer(const World& world) {
 } // namespace
 
 void EnemyController2::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Initialize();
 }
 

@@ -27,7 +27,7 @@ void SharedContentHandler::OnCreate() {
 }
 
 void SharedContentHandler::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Time::SetTimeScale(1);
     if (Text* label = playerCash.Get())
         if (const Store* store = Service<Store>())

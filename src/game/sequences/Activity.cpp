@@ -9,7 +9,7 @@
 namespace sneak::game {
 
 void Activity::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
+    StoreInstanceIfNone();
     // Every activity sleeps until the manager wakes the selected one.
     Object().SetActive(false);
 }

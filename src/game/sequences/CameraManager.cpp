@@ -14,11 +14,11 @@ constexpr float kFarDetailDistance = 35;
 } // namespace
 
 CameraManager* CameraManager::Instance(const World& world) {
-    return LiveOrFound(world, _Instance);
+    return LiveOrFound(world);
 }
 
 void CameraManager::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void CameraManager::OnEnable() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/sequences/UpdateOptimizer.hpp"
 #include "platform/camera/BlendDefinition.hpp"
 #include "platform/camera/Camera.hpp"
@@ -21,10 +22,8 @@ class GameManager1;
 
 // The brain and the player's free-look camera of the scripted-sequence scene: cull
 // distances, default blend, the free-look turn and a hit shake.
-class CameraManager : public Component, public IUpdateOptimizer {
+class CameraManager : public Component, public Manager<CameraManager>, public IUpdateOptimizer {
 public:
-    static inline Ref<CameraManager> _Instance;
-
     bool InitFromGameManager = true;
     Ref<SceneObject> Target;
     Ref<sneak::CameraBrain> CameraBrain;

@@ -8,11 +8,11 @@
 namespace sneak::game {
 
 Fading* Fading::Instance(const World& world) {
-    return LiveOrFound(world, _Instance);
+    return LiveOrFound(world);
 }
 
 void Fading::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void Fading::OnFirstFrame() {

@@ -6,12 +6,12 @@
 namespace sneak::game {
 
 GameManager1* GameManager1::Instance(const World& world) {
-    return LiveOrFound(world, _Instance);
+    return LiveOrFound(world);
 }
 
 void GameManager1::OnCreate() {
     // A second hub is neither stored nor destroyed; its chains simply stay empty.
-    if (!_Instance.Get()) _Instance = this;
+    StoreInstanceIfNone();
 }
 
 void GameManager1::OnFirstFrame() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/sequences/CallbackChain.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/object/Component.hpp"
@@ -11,13 +12,11 @@ namespace sneak::game {
 
 // The hub of the scripted-sequence scene: three callback chains that drive the
 // framework's components from one frame callback, and the player with a few services.
-class GameManager1 : public Component {
+class GameManager1 : public Component, public Manager<GameManager1> {
 public:
     using m_InitAll = CallbackChain;
     using TickUpdate = CallbackChain;
     using FixedTickUpdate = CallbackChain;
-
-    static inline Ref<GameManager1> _Instance;
 
     m_InitAll m_InitAllBehavior;
     TickUpdate m_TickUpdate;
@@ -40,16 +39,6 @@ public:
     static void Reflect(TypeBuilder<GameManager1>& t);
 };
 
-// The stored manager while it lives; otherwise the first active one in the scenes
-// loaded into `world`, stored for the next use (null when there is none).
-template <class T>
-T* LiveOrFound(const World& world, Ref<T>& stored) {
-    if (T* live = stored.Get()) return live;
-    T* found = world.FindComponent<T>();
-    stored = found;
-    return found;
-}
-
 // Adds `component`'s Init to the hub's init chain when its switch asks for it; the
 // managers of the framework call this when they are created.
 template <class T>
@@ -62,15 +51,6 @@ void JoinInitChain(T* component, bool initFromGameManager) {
         return;
     }
     hub->m_InitAllBehavior = hub->m_InitAllBehavior + ChainEntry::Of(component, &T::Init, "Init");
-}
-
-// What every manager of the framework does when it is created: store itself unless a
-// live one is stored (a second one is neither stored nor destroyed), then join the
-// init chain when its switch asks for it.
-template <class T>
-void ManagerCreated(T* component, Ref<T>& stored, bool initFromGameManager) {
-    if (!stored.Get()) stored = component;
-    JoinInitChain(component, initFromGameManager);
 }
 
 // The tick chain's add and remove, the same for every IUpdateOptimizer.

@@ -20,7 +20,7 @@ void BindSkip(sneak::Button& button, std::function<void()> skip) {
 }
 
 void TimelineManager::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void TimelineManager::OnFirstFrame() {

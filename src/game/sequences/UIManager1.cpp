@@ -23,7 +23,7 @@ void SetActiveIfSet(const Ref<SceneObject>& object, bool active, const char* fie
 }
 
 void RequestInterstitial(const char* operation) {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->ShowInterstitial();
     else
         Log::Error(std::string("UIManager1.") + operation +
@@ -57,11 +57,11 @@ std::vector<Unit> SixteenBitUnits(const std::string& s) {
 } // namespace
 
 UIManager1* UIManager1::Instance(const World& world) {
-    return LiveOrFound(world, _Instance);
+    return LiveOrFound(world);
 }
 
 void UIManager1::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void UIManager1::OnEnable() {

@@ -22,7 +22,7 @@ bool IsShown(const Ref<SceneObject>& object) {
 
 void ZombieManager::OnCreate() {
     Show(Env, true);
-    instance = this;
+    StoreInstance();
     if (Store* store = Service<Store>()) CurrentLevel = store->GetInt(Keys::CurrentLevel);
 
     SceneObject* levels = Levels.Get();
