@@ -2,7 +2,7 @@
 
 #include "game/core/ComponentHelpers.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 #include "platform/log/Log.hpp"
 
 #include <algorithm>
