@@ -200,8 +200,8 @@ bool LoadSound(SoundDef& d, const nlohmann::json& j, LoadContext& ctx, int depth
     DataRecord r(j, ctx, "a sound");
     std::string kind;
     if (!r.Read("kind", kind, true)) return false;
-    auto positive = [&](const char* key, float& v, float max) {
-        if (!r.Read(key, v, true)) return;
+    auto positive = [&](const char* key, float& v, float max, bool required = true) {
+        if (!r.Read(key, v, required)) return;
         if (!(v > 0 && v <= max)) {
             auto s = ctx.Push(key);
             ctx.Fail(std::string(key) + " must lie in (0, " + FormatFloat(max) + "]");
@@ -258,7 +258,7 @@ bool LoadSound(SoundDef& d, const nlohmann::json& j, LoadContext& ctx, int depth
     } else if (kind == "notes") {
         d.kind = SoundKind::Notes;
         shape();
-        positive("beat", d.beat, 10);
+        positive("beat", d.beat, 10, false);
         repeat();
         std::string text;
         if (r.Read("notes", text, true)) {
