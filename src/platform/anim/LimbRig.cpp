@@ -2,6 +2,7 @@
 
 #include "platform/anim/Animator.hpp"
 #include "platform/object/SceneObject.hpp"
+#include "platform/render/Mesh.hpp"
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
@@ -78,6 +79,8 @@ void LimbRig::Reflect(TypeBuilder<LimbRig>& t) {
         .Field("runSwing", &LimbRig::runSwing)
         .Field("blendRate", &LimbRig::blendRate)
         .Field("seatDrop", &LimbRig::seatDrop)
+        .Field("armsForward", &LimbRig::armsForward)
+        .Field("tint", &LimbRig::tint)
         .Field("runStates", &LimbRig::runStates)
         .Field("slapStates", &LimbRig::slapStates)
         .Field("sitStates", &LimbRig::sitStates)
@@ -94,6 +97,12 @@ void LimbRig::OnCreate() {
             rest_[size_t(j)] = o->LocalPosition();
         }
     restPosition_ = Object().LocalPosition();
+    if (!(tint == Vec3{1, 1, 1})) {
+        std::vector<Mesh*> meshes;
+        Object().GetComponentsInChildren(meshes, true);
+        for (Mesh* m : meshes)
+            m->color = {m->color.x * tint.x, m->color.y * tint.y, m->color.z * tint.z};
+    }
     now_ = Stand();
 }
 
@@ -124,14 +133,16 @@ LimbRig::Pose LimbRig::Target(Mode mode, const Animator* animator, float dt) {
         const float amount = std::clamp(speed / std::max(walkSpeed, 0.05f), 0.0f, 1.0f);
         const float swing = (run ? runSwing : walkSwing) * amount;
         const float s = std::sin(phase_), c = std::cos(phase_);
+        p.angles[ArmL].x = p.angles[ArmR].x = kForward * armsForward;
         p.angles[LegL].x = kForward * swing * s;
         p.angles[LegR].x = -kForward * swing * s;
         // A knee bends while its leg swings through, and straightens to land.
         const float knee = (run ? 1.6f : 1.1f) * swing;
         p.angles[ShinL].x = -kForward * knee * std::max(0.0f, c);
         p.angles[ShinR].x = -kForward * knee * std::max(0.0f, -c);
-        p.angles[ArmL].x = -kForward * 0.8f * swing * s;
-        p.angles[ArmR].x = kForward * 0.8f * swing * s;
+        const float armSwing = armsForward > 0 ? 0.2f : 0.8f;
+        p.angles[ArmL].x += -kForward * armSwing * swing * s;
+        p.angles[ArmR].x += kForward * armSwing * swing * s;
         const float elbow = run ? 75.0f : 12.0f + 10 * amount;
         p.angles[ForearmL].x = kForward * elbow;
         p.angles[ForearmR].x = kForward * elbow;
@@ -243,10 +254,10 @@ void LimbRig::OnLateFrame() {
     static constexpr const char* kPoseNames[] = {"walk", "run", "slap", "sit", "cry", "yell"};
     pose = mode == Mode::Gait && speed < 0.1f ? "idle" : kPoseNames[int(mode)];
     const Pose target = Target(mode, animator, dt);
-    // The gait is matched to the ground every frame; other poses ease in.
-    const bool gait = mode == Mode::Gait || mode == Mode::Run;
-    const float follow = gait && pose != "idle" ? std::min(1.0f, dt * blendRate * 2)
-                                                : std::min(1.0f, dt * blendRate);
+    // The gait and the slap are timed poses of their own and follow closely; the held
+    // poses ease in.
+    const bool timed = mode == Mode::Gait || mode == Mode::Run || mode == Mode::Slap;
+    const float follow = std::min(1.0f, dt * blendRate * (timed ? 3.0f : 1.0f));
     now_ = Mix(now_, target, dt > 0 ? follow : 0.0f);
 
     for (size_t j = 0; j < joints_.size(); ++j)

@@ -34,6 +34,11 @@ public:
     float runSwing = 42;
     float blendRate = 10;   // how fast one pose gives way to the next, per second
     float seatDrop = 0.47f; // how far the hips come down to sit
+    // Arms held out ahead by this many degrees whatever the gait (a sleepwalker's).
+    float armsForward = 0;
+    // Multiplies the colour of every mesh of the figure once, when it is made, so one
+    // figure serves in other clothes and skins.
+    Vec3 tint{1, 1, 1};
     std::vector<std::string> runStates{"Run", "Running"};
     std::vector<std::string> slapStates{"Attack", "Attacking"};
     std::vector<std::string> sitStates{"Sit"};
