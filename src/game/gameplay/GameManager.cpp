@@ -47,22 +47,23 @@ std::string DefaultDecimal(float value) {
 } // namespace
 
 std::string FormatLevelTime(float seconds) {
-    // Truncation toward zero; values beyond the integer range (and NaN) are held at its
-    // ends rather than converted with undefined results.
+    // Minutes and seconds of the whole seconds left, truncated toward zero. Time past zero
+    // (and NaN) reads "00:00"; values beyond the integer range are held at its top.
     int64_t whole = 0;
-    if (std::isnan(seconds))
+    if (std::isnan(seconds) || seconds <= 0)
         whole = 0;
     else if (seconds >= 2147483647.0f)
         whole = std::numeric_limits<int32_t>::max();
-    else if (seconds <= -2147483648.0f)
-        whole = std::numeric_limits<int32_t>::min();
     else
         whole = static_cast<int32_t>(seconds);
 
-    std::string digits = std::to_string(whole < 0 ? -whole : whole);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    digits.insert(digits.size() - 2, 1, ':');
-    return whole < 0 ? "-" + digits : digits;
+    const int64_t minutes = whole / 60;
+    const int64_t rest = whole % 60;
+    std::string text = std::to_string(minutes);
+    if (text.size() < 2) text.insert(0, 2 - text.size(), '0');
+    text += rest < 10 ? ":0" : ":";
+    text += std::to_string(rest);
+    return text;
 }
 
 // --- lifecycle --------------------------------------------------------------------------
@@ -291,10 +292,7 @@ void GameManager::RetryAgainAfterWatchedVideo() {
             Log::Error("GameManager.RetryAgainAfterWatchedVideo: the player has no _rigidBody");
     }
 
-    if (EnemyController* owner = EnemyController::instance.Get()) {
-        owner->isPlayerDetected = false;
-        owner->SetDestinationAtStart();
-    }
+    if (EnemyController* owner = EnemyController::instance.Get()) owner->ResetToStart();
 }
 
 Routine GameManager::WatchVideoAfterSomeSeconds(float time) {
