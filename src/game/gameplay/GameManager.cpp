@@ -75,6 +75,7 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::OnFrame() {
+    ReturnFallenPlayer();
     // No level in play (its preparation failed and said why): nothing to count down.
     if (isGameOver || isTaskDone || !currentLevelHandler) return;
     // Scaled by the scale in force now, so the frame that prepared the level (and held
@@ -127,20 +128,21 @@ void GameManager::Initialized() {
     currentLevelHandler = handler;
     levelTime = handler->time;
 
+    // Only the level's own target is live: the lock belongs to the key levels alone.
     const Task task = handler->taskType;
-    if (task == Task::OpenMainDoor || task == Task::PlantSpikesInsideSofa ||
-        task == Task::CutDress || task == Task::HideLaptop || task == Task::ThrowBag) {
+    {
         if (PerfomTasks* effects = PerfomTasks::instance.Get()) {
             if (task == Task::OpenMainDoor) {
                 effects->MainDoorLockEnable_Disable(false);
                 effects->MainDoorLayer();
-            } else if (task == Task::ThrowBag) {
+            } else {
+                effects->MainDoorLockEnable_Disable(true);
+            }
+            if (task == Task::ThrowBag) {
                 if (effects->upperWindow)
                     effects->upperWindow->SetActive(false);
                 else
                     Log::Error("GameManager: PerfomTasks has no upperWindow to hide");
-            } else {
-                effects->MainDoorLockEnable_Disable(true);
             }
         } else {
             Log::Error("GameManager: no live PerfomTasks to prepare the house for the task");
@@ -172,6 +174,16 @@ void GameManager::PlacePlayerAtSpawnPoint(const char* operation) {
     }
     player->Object().SetPosition(spawn->Position());
     player->Object().SetRotation(spawn->Rotation());
+}
+
+void GameManager::ReturnFallenPlayer() {
+    PlayerHandler* player = playerHandler.Get();
+    SceneObject* spawn = playerSpawnPoint.Get();
+    if (!player || !spawn) return;
+    if (player->Object().Position().y > spawn->Position().y - fallResetDepth) return;
+    Log::Warning("GameManager: the player fell out of the house; back to the spawn point");
+    PlacePlayerAtSpawnPoint("ReturnFallenPlayer");
+    if (RigidBody* body = player->_rigidBody.Get()) body->SetVelocity({0, 0, 0});
 }
 
 Routine GameManager::PlayGamePlaySound_Coroutine() {
@@ -340,6 +352,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
         .Field("currentLevel", &GameManager::currentLevel)
         .Field("tempLevelNumber", &GameManager::tempLevelNumber)
         .Field("levelTime", &GameManager::levelTime)
+        .Field("fallResetDepth", &GameManager::fallResetDepth)
         .Field("isGameOver", &GameManager::isGameOver)
         .Field("isTemp", &GameManager::isTemp)
         .Field("isTaskDone", &GameManager::isTaskDone);
