@@ -66,7 +66,8 @@ void RegisterPlatformTypes() {
     r.Register<Animator>("Animator");
     r.AddObjectKey("animator", "Animator");
     static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene),
-                                 SceneManager::AddValidator(&CheckCallbacks), true);
+                                 SceneManager::AddValidator(&CheckCallbacks),
+                                 SceneManager::AddValidator(&CheckButtonActions), true);
     (void)animatorCheck;
     r.Register<AudioSource>("AudioSource");
     r.Register<ParticleEffect>("ParticleEffect");
