@@ -6,7 +6,7 @@
 namespace sneak::game {
 
 void InterstitialAdExample::OnCreate() {
-    instance = this;
+    StoreInstance();
     _adUnitId = AdUnitId;
 }
 

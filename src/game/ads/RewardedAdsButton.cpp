@@ -7,7 +7,7 @@
 namespace sneak::game {
 
 void RewardedAdsButton::OnCreate() {
-    instance = this;
+    StoreInstance();
     _adUnitId = AdUnitId;
 }
 
@@ -49,7 +49,7 @@ void RewardedAdsButton::OnAdLoaded(const std::string&) {
 void RewardedAdsButton::OnShowComplete(const std::string& unit, bool completed) {
     // A skipped or unknown view, or another unit's, grants nothing and loads nothing.
     if (unit != _adUnitId || !completed) return;
-    if (MonetisationScript* service = MonetisationScript::instancee.Get())
+    if (MonetisationScript* service = MonetisationScript::instance.Get())
         service->GiveReward();
     else
         Log::Error("RewardedAdsButton: no live MonetisationScript to grant the reward");

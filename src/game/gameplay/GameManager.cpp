@@ -100,7 +100,7 @@ void GameManager::OnFrame() {
 // --- level controller -------------------------------------------------------------------
 
 void GameManager::Singleton() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
 }
 
 void GameManager::Initialized() {
@@ -245,7 +245,7 @@ Routine GameManager::WaitBeforeCutScene(float time) {
 }
 
 void GameManager::ShowAd() {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->ShowInterstitial();
     else
         Log::Error("GameManager.ShowAd: no live MonetisationScript; no interstitial");
@@ -254,7 +254,7 @@ void GameManager::ShowAd() {
 }
 
 void GameManager::WatchVideo() {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->showRewarded();
     else
         Log::Error("GameManager.WatchVideo: no live MonetisationScript; no video");

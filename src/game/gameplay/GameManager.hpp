@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/gameplay/InteractableObjects.hpp"
 #include "game/gameplay/LevelHandler.hpp"
 #include "platform/object/Component.hpp"
@@ -22,10 +23,8 @@ class DoorController;
 
 // The prank level controller: prepares the selected level, runs the countdown and the
 // music, and offers the operations through which a level is won, lost or retried.
-class GameManager : public Component {
+class GameManager : public Component, public Manager<GameManager> {
 public:
-    static inline Ref<GameManager> instance;
-
     Ref<PlayerHandler> playerHandler;
     Ref<SceneObject> playerSpawnPoint;
     Ref<AudioSource> gamePlay_AudioSource;

@@ -7,12 +7,12 @@
 
 namespace sneak::game {
 
-Fading* Fading::Instance() {
-    return LiveOrFound(_Instance);
+Fading* Fading::Instance(const World& world) {
+    return LiveOrFound(world);
 }
 
 void Fading::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void Fading::OnFirstFrame() {
