@@ -99,10 +99,7 @@ bool Session::Start() {
     const SettingsLoad& loaded = options_.loaded;
     settings_ = loaded.settings;
     if (!loaded.problem.empty()) {
-        settingsProblem_ = loaded.problem + (loaded.keptAside.empty()
-                                                 ? std::string("; using the defaults")
-                                                 : "; kept as \"" + loaded.keptAside.string() +
-                                                       "\", using the defaults");
+        settingsProblem_ = loaded.problem; // says what was kept and used
         Log::Warning(settingsProblem_);
     }
     std::string error;
