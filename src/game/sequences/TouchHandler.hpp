@@ -33,7 +33,14 @@ public:
 
     static float Angle(Vec2 pos1, Vec2 pos2);
 
-    static void Reflect(TypeBuilder<TouchHandler>&) {}
+    static void Reflect(TypeBuilder<TouchHandler>& t) {
+        t.StaticField("turnAngleDelta", &turnAngleDelta)
+            .StaticField("turnAngle", &turnAngle)
+            .StaticField("pinchDistanceDelta", &pinchDistanceDelta)
+            .StaticField("pinchDistance", &pinchDistance)
+            .StaticField("sweepDistanceDelta", &sweepDistanceDelta);
+        t.Op("Calculate", static_cast<void (*)()>(&TouchHandler::Calculate));
+    }
 };
 
 } // namespace sneak::game
