@@ -138,7 +138,6 @@ void Engine::RunFrame(double unscaledDt) {
     PhaseClock phases(profiling_ ? &profile_ : nullptr);
 
     // 1. Input: desktop devices or a script's injected input.
-    if (inputHook) inputHook();
     input_.Latch();
     if (controlsOn_) controls_.Apply(world_, input_, float(unscaledDt));
     phases.Lap(&FrameProfile::input);
