@@ -94,8 +94,8 @@ double MsPerFrame(client::Renderer& renderer, const World& world, const Args& a,
         renderer.Draw(world, a.width, a.height);
         glFinish();
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return ms / a.frames;
 }
 
@@ -154,5 +154,11 @@ int main(int argc, char** argv) {
     double full = MsPerFrame(r, engine->GetWorld(), a, target.fbo);
     std::printf("full look: %.2f ms a frame (%.0f fps), %d meshes drawn\n", full, 1000 / full,
                 r.DrawnMeshes());
+    r.look.shadows = false;
+    r.look.ambientOcclusion = false;
+    double plain = MsPerFrame(r, engine->GetWorld(), a, target.fbo);
+    std::printf("plain (no shadows, no occlusion): %.2f ms a frame (%.0f fps), %d draw calls\n",
+                plain, 1000 / plain, r.DrawCalls());
+    std::printf("full look / plain: %.2f\n", full / plain);
     return 0;
 }

@@ -23,6 +23,7 @@ class AnimatorSystem;
 class AudioSystem;
 class CameraSystem;
 class TextureBank;
+class ModelBank;
 
 struct EngineOptions {
     std::filesystem::path assetDir;
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<TextureBank> textures_;
+    std::unique_ptr<ModelBank> models_;
     // Outlives the world: ads held by components go before the networks behind them.
     std::unique_ptr<ads::AdsSystem> ads_;
     Clock clock_;
