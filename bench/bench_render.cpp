@@ -12,6 +12,8 @@
 #include "game/gameplay/GameManager.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/object/World.hpp"
+#include "platform/render/Light.hpp"
 
 #include <epoxy/gl.h>
 
@@ -82,21 +84,24 @@ struct Target {
     }
 };
 
-double MsPerFrame(client::Renderer& renderer, const World& world, const Args& a, unsigned fbo) {
+// The world steps between frames, as in play, so what moves is drawn anew (the shadow
+// map too); only the drawing is timed.
+double MsPerFrame(client::Renderer& renderer, Engine& engine, const Args& a, unsigned fbo) {
     for (int i = 0; i < 20; ++i) { // shaders compiled, shapes and textures made
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        renderer.Draw(world, a.width, a.height);
+        renderer.Draw(engine.GetWorld(), a.width, a.height);
     }
     glFinish();
-    auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration spent{};
     for (int i = 0; i < a.frames; ++i) {
+        engine.RunFrame();
+        auto start = std::chrono::steady_clock::now();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        renderer.Draw(world, a.width, a.height);
+        renderer.Draw(engine.GetWorld(), a.width, a.height);
         glFinish();
+        spent += std::chrono::steady_clock::now() - start;
     }
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return ms / a.frames;
+    return std::chrono::duration<double, std::milli>(spent).count() / a.frames;
 }
 
 } // namespace
@@ -130,6 +135,25 @@ int main(int argc, char** argv) {
     }
     engine->RunFrame();
     if (game::GameManager* gm = game::GameManager::instance.Get()) gm->ObjectiveOKButton();
+    // The full look is measured with a shadowing main light: a scene without one gets a
+    // sun under its ceiling for the run.
+    bool hasSun = false;
+    engine->GetWorld().ForEachRoot([&](SceneObject& root) {
+        std::vector<Light*> lights;
+        root.GetComponentsInChildren(lights);
+        for (Light* l : lights)
+            hasSun = hasSun || (l->kind == LightKind::Directional && l->shadows);
+    });
+    if (!hasSun) {
+        SceneObject* o = engine->GetWorld().CreateObject("BenchSun");
+        o->SetPosition({0, 2.9f, 0});
+        o->SetRotation(Quat::Euler({70, 30, 0}));
+        Light* sun = o->AddComponent<Light>();
+        sun->kind = LightKind::Directional;
+        sun->shadows = true;
+        sun->color = {1, 0.95f, 0.85f};
+        sun->intensity = 0.8f;
+    }
     for (int i = 0; i < 30; ++i)
         engine->RunFrame();
 
@@ -147,18 +171,26 @@ int main(int argc, char** argv) {
     }
     Target target(a.width, a.height);
     const char* threads = std::getenv("LP_NUM_THREADS");
+    if (!hasSun) std::printf("bench_render: the scene has no shadowing light; one is added\n");
     std::printf("bench_render: %s level %d, %dx%d, %d frames, renderer %s, LP_NUM_THREADS=%s\n",
                 a.scene.c_str(), a.level, a.width, a.height, a.frames,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "-");
     client::Renderer& r = desktop->Scene();
-    double full = MsPerFrame(r, engine->GetWorld(), a, target.fbo);
+    double full = MsPerFrame(r, *engine, a, target.fbo);
     std::printf("full look: %.2f ms a frame (%.0f fps), %d meshes drawn\n", full, 1000 / full,
                 r.DrawnMeshes());
     r.look.shadows = false;
     r.look.ambientOcclusion = false;
-    double plain = MsPerFrame(r, engine->GetWorld(), a, target.fbo);
+    double plain = MsPerFrame(r, *engine, a, target.fbo);
     std::printf("plain (no shadows, no occlusion): %.2f ms a frame (%.0f fps), %d draw calls\n",
                 plain, 1000 / plain, r.DrawCalls());
+    r.look.shadows = true;
+    double shadows = MsPerFrame(r, *engine, a, target.fbo);
+    r.look.shadows = false;
+    r.look.ambientOcclusion = true;
+    double occlusion = MsPerFrame(r, *engine, a, target.fbo);
+    std::printf("shadows only: %.2f ms a frame; ambient occlusion only: %.2f ms a frame\n", shadows,
+                occlusion);
     std::printf("full look / plain: %.2f\n", full / plain);
     return 0;
 }

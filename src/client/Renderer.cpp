@@ -19,7 +19,7 @@ namespace sneak::client {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-constexpr int kShadowSize = 1024;
+constexpr int kShadowSize = 512; // filtered, so coarse texels still give soft edges
 constexpr int kMaxPoints = 8;
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
@@ -46,6 +46,8 @@ vec3 WorldOf(vec3 p) {
 const char* kVertexShader = R"(
 uniform mat4 uViewProj;
 uniform vec3 uEye;
+uniform mat4 uLightViewProj;
+out vec3 vShadow; // the main light's map coordinates: its projection is flat, so linear
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -54,6 +56,8 @@ void main() {
     vec3 world = WorldOf(aPos);
     vWorld = world;
     vNormal = mat3(iN0, iN1, iN2) * aNormal;
+    // Pushed off the surface along its normal, so it does not shadow itself.
+    vShadow = (uLightViewProj * vec4(world + normalize(vNormal) * 0.05, 1.0)).xyz * 0.5 + 0.5;
     // Texture coordinates are metres of the unit shape: stretch them along the face.
     vec3 a = abs(aNormal);
     vec2 s = a.y >= a.x && a.y >= a.z ? iUVScale.zx : (a.x >= a.z ? iUVScale.yz : iUVScale.xy);
@@ -66,9 +70,10 @@ void main() {
 }
 )";
 
-// Built in variants by feature (SHADOWS, OCCLUSION, TEXTURED, POINTS): the software
+// Built in variants by feature (SHADOWS, TEXTURED, POINTS): the software
 // rasteriser runs both sides of a branch, so what is off must not be in the program.
 const char* kFragmentShader = R"(
+in vec3 vShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -77,10 +82,7 @@ uniform vec3 uLight;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform mat4 uLightViewProj;
 uniform sampler2DShadow uShadowMap;
-uniform sampler2D uAOMap;
-uniform vec2 uViewport;
 uniform sampler2D uTexture;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];   // xyz, range
@@ -93,19 +95,11 @@ void main() {
     base *= texture(uTexture, vUV).rgb;
 #endif
     vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y);
-#ifdef OCCLUSION
-    light *= texture(uAOMap, gl_FragCoord.xy / uViewport).r;
-#endif
     float diffuse = max(dot(n, -uLight), 0.0);
 #ifdef SHADOWS
-    // Pushed off the surface along its normal, so it does not shadow itself.
-    vec4 s = uLightViewProj * vec4(vWorld + n * 0.04, 1.0);
-    vec3 p = s.xyz / s.w * 0.5 + 0.5;
-    vec2 t = vec2(0.75 / 1024.0);
-    float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-t.x, -t.y), p.z)) +
-                        texture(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), p.z)) +
-                        texture(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), p.z)) +
-                        texture(uShadowMap, vec3(p.xy + vec2(t.x, t.y), p.z)));
+    vec3 p = vShadow;
+    // One lookup, filtered over its four nearest texels by the compare sampler.
+    float lit = texture(uShadowMap, p);
     // Outside the map is outside its shadows.
     bool inside = all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0)));
     diffuse *= inside ? lit : 1.0;
@@ -173,6 +167,14 @@ void main() {
     }
     occlusion = 1.0 - 0.55 * sum / 4.0;
 }
+)";
+
+// Multiplies the drawn picture by the occlusion, once a pixel however deep the scene.
+const char* kApplyOcclusionShader = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uOcclusion;
+out vec4 fragColor;
+void main() { fragColor = vec4(vec3(texture(uOcclusion, vUV).r), 1.0); }
 )";
 
 const char* kParticleVertexShader = R"(#version 330 core
@@ -411,6 +413,11 @@ Renderer::Renderer() {
     uAoDepth_ = glGetUniformLocation(aoProgram_, "uDepth");
     uAoProj_ = glGetUniformLocation(aoProgram_, "uProj");
     uAoTexel_ = glGetUniformLocation(aoProgram_, "uTexel");
+    applyProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kFullScreenVertexShader),
+                         Compile(GL_FRAGMENT_SHADER, nullptr, kApplyOcclusionShader));
+    glUseProgram(applyProgram_);
+    glUniform1i(glGetUniformLocation(applyProgram_, "uOcclusion"), 2);
+    glUseProgram(0);
     particleProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kParticleVertexShader),
                             Compile(GL_FRAGMENT_SHADER, nullptr, kParticleFragmentShader));
     uParticleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
@@ -477,7 +484,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     for (const MainProgram& p : variants_)
         if (p.id) glDeleteProgram(p.id);
-    for (unsigned p : {depthProgram_, aoProgram_, particleProgram_})
+    for (unsigned p : {depthProgram_, aoProgram_, applyProgram_, particleProgram_})
         glDeleteProgram(p);
 }
 
@@ -486,7 +493,6 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     if (p.id) return p;
     std::string defines;
     if (features & kShadows) defines += "#define SHADOWS\n";
-    if (features & kOcclusion) defines += "#define OCCLUSION\n";
     if (features & kTextured) defines += "#define TEXTURED\n";
     if (features & kPoints) defines += "#define POINTS\n";
     p.id = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kVertexShader),
@@ -499,14 +505,12 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     p.ground = at("uGround");
     p.eye = at("uEye");
     p.lightViewProj = at("uLightViewProj");
-    p.viewport = at("uViewport");
     p.pointCount = at("uPointCount");
     p.pointPos = at("uPointPos");
     p.pointColor = at("uPointColor");
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(at("uShadowMap"), 1);
-    glUniform1i(at("uAOMap"), 2);
     return p;
 }
 
@@ -642,7 +646,8 @@ void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
         const Item &x = items_[size_t(a)], &y = items_[size_t(b)];
         if (x.shape != y.shape) return x.shape < y.shape;
         if (x.texture != y.texture) return x.texture < y.texture;
-        return x.distance < y.distance;
+        // Casters keep one order, so an unchanged scene gives the same shadow map input.
+        return casters ? x.instance < y.instance : x.distance < y.distance;
     });
     for (size_t i = 0; i < order_.size(); ++i) {
         const Item& it = items_[size_t(order_[i])];
@@ -652,8 +657,9 @@ void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
         ++out.back().count;
     }
     // Whole groups nearest first, so near walls hide what is behind them early.
-    std::sort(out.begin(), out.end(),
-              [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+    if (!casters)
+        std::sort(out.begin(), out.end(),
+                  [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
 }
 
 void Renderer::DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting) {
@@ -685,6 +691,27 @@ void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
     Mat4 view = LookMatrix(r, u, f, eye);
     Mat4 proj = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / depth, 0, 0, 0, -1, 1};
     lightViewProj = Multiply(proj, view);
+
+    // Most frames nothing that casts has moved: the last map still holds.
+    size_t casters = 0;
+    for (const Batch& b : shadowBatches_)
+        casters += size_t(b.count);
+    const Instance* first = casters ? &upload_[size_t(shadowBatches_.front().first)] : nullptr;
+    bool same = shadowValid_ && lightViewProj == shadowMatrix_ &&
+                shadowBatches_.size() == shadowKeys_.size() && casters == shadowCache_.size() &&
+                (!casters || std::equal(first, first + casters, shadowCache_.begin(),
+                                        [](const Instance& a, const Instance& b) {
+                                            return std::equal(a.rows, a.rows + 12, b.rows);
+                                        }));
+    for (size_t i = 0; same && i < shadowBatches_.size(); ++i)
+        same = shadowKeys_[i] == shadowBatches_[i].shape;
+    if (same) return;
+    shadowValid_ = true;
+    shadowMatrix_ = lightViewProj;
+    shadowCache_.assign(first, first + casters);
+    shadowKeys_.clear();
+    for (const Batch& b : shadowBatches_)
+        shadowKeys_.push_back(b.shape);
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowSize, kShadowSize);
@@ -822,8 +849,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.lightDir = lightDir;
     lighting.lightColor = lightColor;
     lighting.eye = view.position;
-    lighting.viewport[0] = float(width), lighting.viewport[1] = float(height);
-    lighting.features = (shadows ? kShadows : 0u) | (ao ? kOcclusion : 0u);
+    lighting.features = shadows ? kShadows : 0u;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE2);
@@ -851,7 +877,20 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.pointColor = pointColor;
     if (points) lighting.features |= kPoints;
     DrawBatches(viewBatches_, &lighting);
-    glDisableVertexAttribArray(0);
+    if (ao) {
+        glUseProgram(applyProgram_);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
 
     if (!effects_.empty()) DrawParticles(view, viewProj);
     glDisable(GL_CULL_FACE);
@@ -869,7 +908,6 @@ void Renderer::UseVariant(const Lighting& l, bool textured) {
     glUniform3f(p.ground, 0.1f, 0.09f, 0.08f);
     glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, l.lightViewProj->data());
-    glUniform2f(p.viewport, l.viewport[0], l.viewport[1]);
     glUniform1i(p.pointCount, l.points);
     if (l.points) {
         glUniform4fv(p.pointPos, l.points, l.pointPos);

@@ -100,18 +100,17 @@ private:
     void Gather(const World& world, const View& view, const float planes[6][4]);
     // Sorts the chosen items into batches and appends their instances to the upload.
     void MakeBatches(bool casters, std::vector<Batch>& out);
-    enum Feature : unsigned { kShadows = 1, kOcclusion = 2, kTextured = 4, kPoints = 8 };
+    enum Feature : unsigned { kShadows = 1, kTextured = 2, kPoints = 4 };
     struct MainProgram {
         unsigned id = 0;
         int viewProj = -1, light = -1, lightColor = -1, sky = -1, ground = -1, eye = -1,
-            lightViewProj = -1, viewport = -1, pointCount = -1, pointPos = -1, pointColor = -1;
+            lightViewProj = -1, pointCount = -1, pointPos = -1, pointColor = -1;
     };
     // The main pass's inputs, set on each program variant it switches to.
     struct Lighting {
         const Mat4* viewProj = nullptr;
         const Mat4* lightViewProj = nullptr;
         Vec3 lightDir, lightColor, eye;
-        float viewport[2] = {1, 1};
         unsigned features = 0;
         int points = 0;
         const float* pointPos = nullptr;
@@ -125,8 +124,8 @@ private:
     void DrawOcclusion(const Mat4& viewProj, int width, int height, const View& view);
     void DrawParticles(const View& view, const Mat4& viewProj);
 
-    std::array<MainProgram, 16> variants_{};
-    unsigned depthProgram_ = 0, aoProgram_ = 0, particleProgram_ = 0;
+    std::array<MainProgram, 8> variants_{};
+    unsigned depthProgram_ = 0, aoProgram_ = 0, applyProgram_ = 0, particleProgram_ = 0;
     int uDepthViewProj_ = -1, uAoDepth_ = -1, uAoProj_ = -1, uAoTexel_ = -1,
         uParticleViewProj_ = -1;
     std::vector<Shape> shapes_;
@@ -148,6 +147,11 @@ private:
     std::vector<Instance> instances_, upload_;
     std::vector<Batch> viewBatches_, shadowBatches_;
     std::vector<float> particleVerts_;
+    // What the shadow map was last drawn from.
+    bool shadowValid_ = false;
+    Mat4 shadowMatrix_{};
+    std::vector<Instance> shadowCache_;
+    std::vector<int> shadowKeys_;
     int drawn_ = 0, drawCalls_ = 0;
 };
 
