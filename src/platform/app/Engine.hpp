@@ -75,6 +75,7 @@ public:
     AnimatorSystem& Animators() { return *animators_; }
     CameraSystem& Cameras() { return *cameras_; }
     TextureBank& Textures() { return *textures_; }
+    ModelBank& Models() { return *models_; }
     ads::AdsSystem& Ads() { return *ads_; }
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
