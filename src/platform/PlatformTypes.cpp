@@ -69,7 +69,8 @@ void RegisterPlatformTypes() {
     r.AddObjectKey("animator", "Animator");
     r.Register<LimbRig>("LimbRig");
     static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene),
-                                 SceneManager::AddValidator(&CheckCallbacks), true);
+                                 SceneManager::AddValidator(&CheckCallbacks),
+                                 SceneManager::AddValidator(&CheckButtonActions), true);
     (void)animatorCheck;
     r.Register<AudioSource>("AudioSource");
     r.Register<Footsteps>("Footsteps");

@@ -92,8 +92,7 @@ public:
     bool ControlsEnabled() const { return controlsOn_; }
     PlayerControls& Controls() { return controls_; }
 
-    // Desktop hooks: read devices before the frame, draw after it.
-    std::function<void()> inputHook;
+    // The desktop draws after each frame (its devices come in as the input's source).
     std::function<void()> renderHook;
 
 private:
