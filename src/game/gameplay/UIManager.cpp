@@ -175,7 +175,9 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .Field("nextButton", &UIManager::nextButton)
         .Field("tipText", &UIManager::tipText)
         .Field("objectiveText", &UIManager::objectiveText)
-        .Field("timeText", &UIManager::timeText);
+        .Field("timeText", &UIManager::timeText)
+        .Field("goalText", &UIManager::goalText)
+        .Field("pauseGoalText", &UIManager::pauseGoalText);
     t.Op("LevelComplete", &UIManager::LevelComplete)
         .Op("LevelFail", &UIManager::LevelFail)
         .Op("Pause", &UIManager::Pause)

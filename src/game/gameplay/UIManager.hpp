@@ -39,6 +39,10 @@ public:
     Ref<Text> tipText;
     Ref<Text> objectiveText;
     Ref<Text> timeText;
+    // The level's objective and hint, on the HUD for the whole level and on the pause
+    // dialog; either may be unset.
+    Ref<Text> goalText;
+    Ref<Text> pauseGoalText;
 
     void OnFirstFrame() override; // the singleton step
 
