@@ -47,8 +47,19 @@ void AudioSystem::SetListenerPaused(bool paused) {
 const ListenerPose* AudioSystem::Listener(const World& world) {
     if (poseFrame_ != clock_.Frame()) {
         poseFrame_ = clock_.Frame();
-        const Camera* camera = world.FindComponent<Camera>();
-        hasPose_ = camera && camera->IsActiveAndEnabled();
+        // The camera the picture is drawn from: the first live one.
+        const Camera* camera = nullptr;
+        world.ForEachRoot([&](SceneObject& root) {
+            if (camera) return;
+            cameras_.clear();
+            root.GetComponentsInChildren(cameras_);
+            for (const Camera* c : cameras_)
+                if (c->IsActiveAndEnabled()) {
+                    camera = c;
+                    break;
+                }
+        });
+        hasPose_ = camera != nullptr;
         if (hasPose_) pose_ = {camera->Object().Position(), camera->Object().Right()};
     }
     return hasPose_ ? &pose_ : nullptr;

@@ -11,6 +11,7 @@
 
 namespace sneak {
 
+class Camera;
 class Clock;
 class World;
 
@@ -58,6 +59,7 @@ private:
     ListenerPose pose_;
     bool hasPose_ = false;
     uint64_t poseFrame_ = ~uint64_t(0);
+    std::vector<Camera*> cameras_; // kept, so the look-up makes nothing anew each frame
 };
 
 } // namespace sneak

@@ -127,6 +127,8 @@ TEST(SpatialSound, PositionalSourcesFollowTheCameraAndPlainOnesStayPut) {
     TestEngine engine;
     ASSERT_TRUE(engine
                     .LoadText(R"({ "objects": [
+        { "name": "Off", "transform": { "position": [-6, 1, 0] },
+          "components": [ { "type": "Camera", "enabled": false } ] },
         { "name": "Eye", "transform": { "position": [0, 1, 0], "rotation": [0, 180, 0] },
           "components": [ { "type": "Camera" } ] },
         { "name": "Step", "transform": { "position": [-6, 1, 0] },
@@ -142,7 +144,8 @@ TEST(SpatialSound, PositionalSourcesFollowTheCameraAndPlainOnesStayPut) {
     engine.Advance(0.05);
     ASSERT_EQ(gains.size(), 2u);
     const StereoGain step = gains.begin()->second, music = gains.rbegin()->second;
-    EXPECT_GT(step.right, 2 * step.left) << "on the left of a camera that faces back: right";
+    EXPECT_GT(step.right, 2 * step.left)
+        << "on the left of the live camera, which faces back: right";
     EXPECT_LT(step.left + step.right, 0.5f) << "six units away with a range from 1";
     EXPECT_FLOAT_EQ(music.left, 1);
     EXPECT_FLOAT_EQ(music.right, 1);
