@@ -17,16 +17,7 @@ bool AudioSystem::LoadClips(const std::filesystem::path& assetDir, DataErrors& e
 
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
-    if (device_->WantsSamples() && samples_.empty())
-        for (const std::string& name : clips_.Names())
-            if (const AudioClip* c = clips_.Find(name))
-                samples_[c] = c->Synthesise(clips_.SampleRate());
     device_->SetListener(volume_, paused_);
-}
-
-const std::vector<float>* AudioSystem::Samples(const AudioClip& clip) const {
-    auto it = samples_.find(&clip);
-    return it == samples_.end() ? nullptr : &it->second;
 }
 
 void AudioSystem::SetListenerVolume(float volume) {
