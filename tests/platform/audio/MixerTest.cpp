@@ -96,8 +96,8 @@ TEST(SpatialSound, RangeEnds) {
 TEST(SoundMixer, PitchLoopsAndVolumesGoIntoTheMix) {
     Mixer mixer;
     auto ones = std::make_shared<std::vector<float>>(100, 0.5f);
-    mixer.Start(1, ones, 1, false, 2.0f); // twice as fast: over in 50 frames
-    mixer.Start(2, ones, 0.5f, true);     // music, looping
+    mixer.Start(1, ones, 1, false, 2.0f);      // twice as fast: over in 50 frames
+    mixer.Start(2, ones, 0.5f, true, 1, true); // music, looping
     std::vector<float> out(2 * 300);
     mixer.Mix(out.data(), 300, 0.5f, 1);
     EXPECT_FLOAT_EQ(out[0], 0.5f + 0.125f);
@@ -105,6 +105,10 @@ TEST(SoundMixer, PitchLoopsAndVolumesGoIntoTheMix) {
     EXPECT_FLOAT_EQ(out[2 * 250 + 1], 0.125f) << "the loop keeps going";
     EXPECT_FALSE(mixer.Playing(1));
     EXPECT_TRUE(mixer.Playing(2));
+    mixer.Start(3, ones, 1, true); // a loop of effects keeps the effects volume
+    mixer.Mix(out.data(), 1, 0, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f) << "the music is off, the looping effect is not";
+    mixer.Stop(3);
     mixer.SetVolume(2, 4); // loud enough to clip
     mixer.Mix(out.data(), 10, 1, 1);
     EXPECT_FLOAT_EQ(out[0], 1.0f) << "the sum is clamped";
