@@ -81,6 +81,7 @@ void RegisterAllTypes() {
     r.Register<ZombieManager>("ZombieManager");
     r.Register<ZombieChaser>("ZombieChaser");
     r.Register<ZombieGoal>("ZombieGoal");
+    r.Register<ZombieGate>("ZombieGate");
     r.Register<LevelHandler>("LevelHandler");
     r.Register<GameManager>("GameManager");
     r.Register<UIManager>("UIManager");
