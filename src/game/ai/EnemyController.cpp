@@ -16,7 +16,7 @@ constexpr float kWatchVideoDelay = 6.0f;
 }
 
 void EnemyController::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Initialize();
 }
 

@@ -58,7 +58,7 @@ Routine level::LoadNewScene(std::string sceneName) {
     AsyncLoadOptions options;
     options.loadingPanel = loading;
     options.preWait = 1;
-    return LoadSceneAsync(std::move(sceneName), options);
+    return LoadSceneAsync(*this, std::move(sceneName), options);
 }
 
 } // namespace sneak::game

@@ -20,7 +20,7 @@ namespace {
 constexpr int kLastLevel = kPrankLevelCount - 1;
 
 void RequestInterstitial(const char* operation) {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->ShowInterstitial();
     else
         Log::Error(std::string("UIManager.") + operation +
@@ -45,7 +45,7 @@ void EndMusic(Ref<AudioSource> GameManager::*jingle, const char* operation) {
 } // namespace
 
 void UIManager::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
 }
 
 void UIManager::LevelComplete() {
@@ -146,7 +146,7 @@ Routine UIManager::Fader_Coroutine(Ref<Animator> anim) {
 Routine UIManager::Wait(std::string name) {
     AsyncLoadOptions options;
     options.logLines = true;
-    return LoadSceneAsync(std::move(name), std::move(options));
+    return LoadSceneAsync(*this, std::move(name), std::move(options));
 }
 
 Routine UIManager::TaskCompletePnlOn() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -16,10 +17,8 @@ class Animator;
 namespace sneak::game {
 
 // The screens of a prank level: panels, dialogs, fade, unlock and leaving the scene.
-class UIManager : public Component {
+class UIManager : public Component, public Manager<UIManager> {
 public:
-    static inline Ref<UIManager> instance;
-
     Ref<SceneObject> fader;
     Ref<SceneObject> playerControls;
     Ref<SceneObject> objectiveDialogue;

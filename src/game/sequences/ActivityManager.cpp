@@ -12,7 +12,7 @@
 namespace sneak::game {
 
 void ActivityManager::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void ActivityManager::OnFirstFrame() {

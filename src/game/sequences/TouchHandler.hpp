@@ -26,8 +26,8 @@ public:
     static inline float pinchDistance = 0;
     static inline float sweepDistanceDelta = 0;
 
-    // From the engine's touches of this frame.
-    static void Calculate();
+    // From this frame's touches of the asker's world.
+    static void Calculate(const Component& asker);
     // From the given touches; what Calculate does with the engine's.
     static void Calculate(std::span<const Touch> touches);
 

@@ -24,7 +24,7 @@ void SetActiveIfSet(const Ref<SceneObject>& object, bool active, const char* fie
 }
 
 void RequestInterstitial(const char* operation) {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->ShowInterstitial();
     else
         Log::Error(std::string("UIManager1.") + operation +
@@ -57,12 +57,12 @@ std::vector<Unit> SixteenBitUnits(const std::string& s) {
 
 } // namespace
 
-UIManager1* UIManager1::Instance() {
-    return LiveOrFound(_Instance);
+UIManager1* UIManager1::Instance(const World& world) {
+    return LiveOrFound(world);
 }
 
 void UIManager1::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void UIManager1::OnEnable() {
@@ -78,7 +78,7 @@ void UIManager1::OnFirstFrame() {
 }
 
 void UIManager1::Init() {
-    gameManager = GameManager1::Instance();
+    gameManager = GameManager1::Instance(GetWorld());
     if (Store* store = Service<Store>()) CurrentLevel = store->GetInt(Keys::Activity);
     if (Text* label = LevelObjectiveText.Get()) {
         if (CurrentLevel >= 0 && size_t(CurrentLevel) < LevelObjectives.size())
@@ -114,7 +114,7 @@ void UIManager1::HudFader() {
 
 void UIManager1::Focus(bool focus) {
     isFocus = focus;
-    if (GameManager1* hub = GameManager1::Instance()) hub->SetControlls(!focus);
+    if (GameManager1* hub = GameManager1::Instance(GetWorld())) hub->SetControlls(!focus);
 }
 
 void UIManager1::MissionComplete() {
@@ -133,7 +133,7 @@ void UIManager1::LoadScene(std::string str) {
     AsyncLoadOptions options;
     options.loadingPanel = Loading;
     options.timeScaleToOne = true;
-    StartRoutine(LoadSceneAsync(std::move(str), options));
+    StartRoutine(LoadSceneAsync(*this, std::move(str), options));
 }
 
 void UIManager1::Restart() {

@@ -47,8 +47,9 @@ struct ProfileSum {
 };
 
 // The runtime: clock, scheduler, world, scenes and store, stepped one frame at a time.
-// One engine is current at a time (Engine::Get(), for app/ and game code); it fills
-// the world's services, which is how platform components reach its systems.
+// It fills the world's services, which is how components, platform and game alike,
+// reach its systems (Component::Service<T>()). One engine is current at a time;
+// Engine::Get() is for app/ and the desktop client, which own it.
 class Engine {
 public:
     // Null, with the faults in `errors`, when the scene list, the sound or texture list
@@ -91,8 +92,7 @@ public:
     bool ControlsEnabled() const { return controlsOn_; }
     PlayerControls& Controls() { return controls_; }
 
-    // Desktop hooks: read devices before the frame, draw after it.
-    std::function<void()> inputHook;
+    // The desktop draws after each frame (its devices come in as the input's source).
     std::function<void()> renderHook;
 
 private:
