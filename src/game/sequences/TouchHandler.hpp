@@ -39,8 +39,12 @@ public:
             .StaticField("pinchDistanceDelta", &pinchDistanceDelta)
             .StaticField("pinchDistance", &pinchDistance)
             .StaticField("sweepDistanceDelta", &sweepDistanceDelta);
-        t.Op("Calculate", static_cast<void (*)()>(&TouchHandler::Calculate));
+        t.Op("Calculate", &TouchHandler::CalculateHere);
     }
+
+private:
+    // Calculate by name from data or scripts, on this component's world.
+    void CalculateHere() { Calculate(*this); }
 };
 
 } // namespace sneak::game
