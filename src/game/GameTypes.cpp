@@ -3,6 +3,7 @@
 #include "game/ads/AdsInitializer.hpp"
 #include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/MonetisationScript.hpp"
+#include "game/ads/NoVideoHint.hpp"
 #include "game/ads/RewardedAdsButton.hpp"
 #include "game/ads/watchVideoManager.hpp"
 #include "game/ai/DoorController.hpp"
@@ -89,6 +90,7 @@ void RegisterAllTypes() {
     r.Register<AdsInitializer>("AdsInitializer");
     r.Register<InterstitialAdExample>("InterstitialAdExample");
     r.Register<RewardedAdsButton>("RewardedAdsButton");
+    r.Register<NoVideoHint>("NoVideoHint");
     r.Register<watchVideoManager>("watchVideoManager");
     r.Register<WinLoseAd>("WinLoseAd");
     RegisterAdScenarioCommands();
