@@ -14,6 +14,7 @@
 #include "game/ai/EnemyHealthDamage.hpp"
 #include "game/ai/NavPointCheck.hpp"
 #include "game/frontend/LevelSelection.hpp"
+#include "game/frontend/LockedNotice.hpp"
 #include "game/frontend/MainMenuManeger.hpp"
 #include "game/frontend/MenuSceneLink.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
@@ -77,6 +78,7 @@ void RegisterAllTypes() {
     r.Register<LevelSelection>("LevelSelection");
     r.Register<level>("level");
     r.Register<SoundManager>("SoundManager");
+    r.Register<LockedNotice>("LockedNotice");
     r.Register<ZombieLevelPicker>("ZombieLevelPicker");
     r.Register<MenuSceneLink>("MenuSceneLink");
     r.Register<ZombieManager>("ZombieManager");
