@@ -152,6 +152,8 @@ void Session::ApplySettings() {
 void Session::Caption(const std::string& clip) {
     if (!settings_.captions) return;
     if (const char* c = CaptionFor(clip)) {
+        // A sound that repeats (steps, sobs) keeps one line, shown for longer.
+        std::erase_if(captions_, [&](const Shown& s) { return s.text == c; });
         captions_.push_back({c, now_ + 3.0});
         while (captions_.size() > 4)
             captions_.pop_front();

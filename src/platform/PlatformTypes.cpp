@@ -20,6 +20,7 @@
 #include "platform/nav/NavTypes.hpp"
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/reflect/Registry.hpp"
+#include "platform/render/Light.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/ParticleEffect.hpp"
 #include "platform/scene/SceneLink.hpp"
@@ -76,6 +77,8 @@ void RegisterPlatformTypes() {
     r.Register<Footsteps>("Footsteps");
     r.Register<FloorMaterial>("FloorMaterial");
     r.Register<ParticleEffect>("ParticleEffect");
+    r.Register<Light>("Light");
+    r.AddObjectKey("light", "Light");
     r.Register<Camera>("Camera");
     r.Register<VirtualCamera>("VirtualCamera");
     r.Register<FreeLookCamera, VirtualCamera>("FreeLookCamera");

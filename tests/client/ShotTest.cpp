@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,87 @@ TEST(Shot, SwitchedOffButtonsKeepAHatchedFaceAndTheSpeakerShowsItsState) {
     EXPECT_LT(red(512, 545), 5);
     EXPECT_LT(BrightIn(p, 672, 595, 705, 645), 10);
     EXPECT_GT(red(672, 705), 50);
+}
+
+// Mean brightness of a box of the picture.
+double MeanLuma(const Picture& p, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += At(p, x, y).Luma();
+    return sum / double((x1 - x0) * (y1 - y0));
+}
+
+// The render fixture with `from` replaced by `to`, written to a temporary folder.
+std::string FixtureVariant(const std::string& from, const std::string& to, fs::path& dir) {
+    char tmpl[] = "/tmp/sneak-look-XXXXXX";
+    if (!mkdtemp(tmpl)) return "";
+    dir = tmpl;
+    std::ifstream in(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    size_t at = text.find(from);
+    if (at == std::string::npos) return "";
+    text.replace(at, from.size(), to);
+    fs::path file = dir / "look.scene.json";
+    std::ofstream(file) << text;
+    return file.string();
+}
+
+TEST(Shot, TheTableShadowsTheFloorBesideItAndTheTiledFloorVaries) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture lit, unshadowed;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", lit));
+    fs::path dir;
+    std::string variant = FixtureVariant("\"castShadows\": true", "\"castShadows\": false", dir);
+    ASSERT_FALSE(variant.empty());
+    ASSERT_TRUE(Shoot(variant, "--size 640x360 --frames 2", unshadowed));
+    fs::remove_all(dir);
+    // The plain patch beside the table lies in its shadow only when the table casts one;
+    // further off the patch is the same in both.
+    double shade = MeanLuma(lit, 335, 132, 395, 152),
+           bare = MeanLuma(unshadowed, 335, 132, 395, 152);
+    EXPECT_LT(shade, bare - 25) << shade << " vs " << bare;
+    EXPECT_NEAR(MeanLuma(lit, 450, 150, 530, 180), MeanLuma(unshadowed, 450, 150, 530, 180), 4);
+    // The tiled floor goes light and dark across the picture; the untextured patch does not.
+    int lo = 255, hi = 0;
+    for (int x = 0; x < 640; ++x) {
+        lo = std::min(lo, At(lit, x, 300).Luma());
+        hi = std::max(hi, At(lit, x, 300).Luma());
+    }
+    EXPECT_GT(hi - lo, 60);
+    int plainLo = 255, plainHi = 0;
+    for (int x = 450; x < 530; ++x) {
+        plainLo = std::min(plainLo, At(lit, x, 165).Luma());
+        plainHi = std::max(plainHi, At(lit, x, 165).Luma());
+    }
+    EXPECT_LT(plainHi - plainLo, 12);
+}
+
+TEST(Shot, AModelTableStandsOnLegsWhereABoxWouldBeSolid) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    auto brownIn = [](const Picture& p, int y) {
+        int n = 0;
+        for (int x = 250; x < 390; ++x) {
+            Pixel q = At(p, x, y);
+            n += q.r > q.b + 25 && q.r > q.g + 10;
+        }
+        return n;
+    };
+    Picture model, box;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", model));
+    fs::path dir;
+    std::string variant = FixtureVariant("\"model\": \"table\"", "\"shape\": \"box\"", dir);
+    ASSERT_FALSE(variant.empty());
+    ASSERT_TRUE(Shoot(variant, "--size 640x360 --frames 2", box));
+    fs::remove_all(dir);
+    // Both show a top; under it the model shows two legs and the floor between them.
+    EXPECT_GT(brownIn(model, 95), 80);
+    EXPECT_GT(brownIn(box, 95), 80);
+    EXPECT_GT(brownIn(model, 130), 3);
+    EXPECT_LT(brownIn(model, 130), 40);
+    EXPECT_GT(brownIn(box, 130), 80);
 }
 
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {

@@ -18,6 +18,8 @@ public:
 protected:
     bool PatrolIndex(int& index) override;
     void PlayLaugh() override;
+    void Spotted() override;
+    void GaveUp() override;
     bool* GameOverFlag() override;
     SceneObject* CaughtPlayer(std::string& missing) override;
     RigidBody* CaughtBody() override;

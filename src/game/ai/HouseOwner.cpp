@@ -2,6 +2,7 @@
 
 #include "game/ai/DoorController.hpp"
 #include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavAgent.hpp"
 #include "platform/nav/NavPath.hpp"
@@ -10,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/render/ParticleEffect.hpp"
+#include "platform/time/Time.hpp"
 
 #include <string>
 
@@ -74,6 +76,7 @@ void HouseOwner::ResetToStart() {
     isPlayerDetected = false;
     isIdle = false;
     target = {};
+    if (alertSign) alertSign->SetActive(false);
     destinationPoint = 0;
     if (agent) {
         agent->ResetPath();
@@ -150,6 +153,7 @@ void HouseOwner::OnTriggerEnter(Collider& other) {
 
 void HouseOwner::OnFrame() {
     if (!HasParts()) return;
+    Footsteps();
     if (!isIdle && !isPlayerDetected && !agent->PathPending() &&
         agent->RemainingDistance() < kArrivalDistance)
         GoToDestination();
@@ -170,6 +174,24 @@ void HouseOwner::OnFrame() {
             reportedLookAt_ = true;
         }
     }
+}
+
+// A step every interval while he is under way, quicker when he runs.
+void HouseOwner::Footsteps() {
+    AudioSource* source = footsteps.Get();
+    if (!source) return;
+    const bool moving = !agent->isStopped && agent->speed > 0 && agent->HasPath() &&
+                        agent->RemainingDistance() > kArrivalDistance;
+    if (!moving) {
+        sinceStep_ = 0;
+        return;
+    }
+    sinceStep_ += Time::UnscaledDeltaTime() * Time::TimeScale();
+    const float interval =
+        footstepInterval * (agent->speed > agentSpeed && agentSpeed > 0 ? 0.6f : 1.0f);
+    if (sinceStep_ < interval) return;
+    sinceStep_ = 0;
+    source->Play();
 }
 
 void HouseOwner::CatchPlayer(bool& gameOver) {
@@ -239,7 +261,9 @@ void HouseOwner::RayCast(SceneObject* startPos) {
         target = hit.object;
         if (!isPlayerDetected) {
             isPlayerDetected = true;
+            if (alertSign) alertSign->SetActive(true);
             PlayLaugh();
+            Spotted();
             followStep_ = StartRoutine(FollowPlayer());
             giveUpCheck_ = StartRoutine(CheckDistanceBTW_Enemy_And_Target());
             if (animator) animator->SetTrigger("Run");
@@ -284,6 +308,8 @@ Routine HouseOwner::CheckDistanceBTW_Enemy_And_Target() {
 void HouseOwner::GiveUp() {
     StopRoutine(followStep_);
     isPlayerDetected = false;
+    if (alertSign) alertSign->SetActive(false);
+    GaveUp();
     GoIdle();
 }
 

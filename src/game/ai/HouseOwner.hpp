@@ -13,6 +13,7 @@
 
 namespace sneak {
 class Animator;
+class AudioSource;
 class NavAgent;
 class ParticleEffect;
 class Collider;
@@ -50,6 +51,11 @@ public:
     Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
         rayCastPosition_Back_Left;
     bool isBackRayCast = false;
+    // Shown over his head while he chases the player; optional.
+    Ref<SceneObject> alertSign;
+    // His steps, played on his own source while he walks or runs; optional.
+    Ref<AudioSource> footsteps;
+    float footstepInterval = 0.55f;
     LayerMask detectionLayer;
     int destinationPoint = 0;
     bool isIdle = false;
@@ -92,6 +98,9 @@ protected:
     virtual void AfterCatch() {}
     virtual void PlayHit() = 0;
     virtual void AfterHit() {}
+    // He has just seen the player, or has just given up the chase.
+    virtual void Spotted() {}
+    virtual void GaveUp() {}
 
 private:
     void GoToDestination();
@@ -118,6 +127,8 @@ private:
     Vec3 startPosition_{};
     Quat startRotation_{};
     uint64_t sightRays_ = 0;
+    float sinceStep_ = 0;
+    void Footsteps();
     bool reportedParts_ = false, reportedPatrol_ = false, reportedOrigin_ = false,
          reportedLookAt_ = false;
 };

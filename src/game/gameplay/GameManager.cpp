@@ -155,6 +155,11 @@ void GameManager::Initialized() {
     if (UIManager* ui = Screens("Initialized")) {
         SetTextIfSet(ui->objectiveText, handler->objectiveText);
         SetActiveIfSet(ui->objectiveDialogue, true);
+        // The hint stays readable after its tip has gone: on the HUD and when paused.
+        const std::string goal =
+            handler->objectiveText + (handler->hint.empty() ? "" : ". " + handler->hint);
+        SetTextIfSet(ui->goalText, goal);
+        SetTextIfSet(ui->pauseGoalText, goal);
     }
 
     gamePlay_clip_Length.assign(gamePlay_Clip.size(), 0.0f);

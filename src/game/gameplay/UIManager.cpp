@@ -155,6 +155,21 @@ Routine UIManager::TaskCompletePnlOn() {
     Time::SetTimeScale(0);
 }
 
+void UIManager::ShowOwnerCaption(const std::string& text) {
+    Text* label = ownerCaption.Get();
+    if (!label) return;
+    label->SetText(text);
+    label->Object().SetActive(true);
+    StartRoutine(HideOwnerCaption(++ownerCaptions_));
+}
+
+Routine UIManager::HideOwnerCaption(uint64_t shown) {
+    co_await Seconds(3);
+    // A later caption keeps its own three seconds.
+    if (shown == ownerCaptions_)
+        if (Text* label = ownerCaption.Get()) label->Object().SetActive(false);
+}
+
 void UIManager::Reflect(TypeBuilder<UIManager>& t) {
     t.Field("fader", &UIManager::fader)
         .Field("playerControls", &UIManager::playerControls)
@@ -175,7 +190,10 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .Field("nextButton", &UIManager::nextButton)
         .Field("tipText", &UIManager::tipText)
         .Field("objectiveText", &UIManager::objectiveText)
-        .Field("timeText", &UIManager::timeText);
+        .Field("timeText", &UIManager::timeText)
+        .Field("goalText", &UIManager::goalText)
+        .Field("pauseGoalText", &UIManager::pauseGoalText)
+        .Field("ownerCaption", &UIManager::ownerCaption);
     t.Op("LevelComplete", &UIManager::LevelComplete)
         .Op("LevelFail", &UIManager::LevelFail)
         .Op("Pause", &UIManager::Pause)

@@ -33,18 +33,17 @@ public:
 
     static float Angle(Vec2 pos1, Vec2 pos2);
 
+    // What a script's or a button's "Calculate" does: this frame's touches of its world.
+    void CalculateFromThisFrame() { Calculate(*this); }
+
     static void Reflect(TypeBuilder<TouchHandler>& t) {
         t.StaticField("turnAngleDelta", &turnAngleDelta)
             .StaticField("turnAngle", &turnAngle)
             .StaticField("pinchDistanceDelta", &pinchDistanceDelta)
             .StaticField("pinchDistance", &pinchDistance)
             .StaticField("sweepDistanceDelta", &sweepDistanceDelta);
-        t.Op("Calculate", &TouchHandler::CalculateHere);
+        t.Op("Calculate", &TouchHandler::CalculateFromThisFrame);
     }
-
-private:
-    // Calculate by name from data or scripts, on this component's world.
-    void CalculateHere() { Calculate(*this); }
 };
 
 } // namespace sneak::game

@@ -3,6 +3,7 @@
 #include "platform/anim/AnimatorSystem.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/camera/CameraSystem.hpp"
+#include "platform/render/Model.hpp"
 #include "platform/render/Texture.hpp"
 #include "platform/time/Time.hpp"
 
@@ -85,6 +86,7 @@ std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors&
     // Scene data names clips and textures, so both lists are read before any scene.
     if (!engine->audio_->LoadClips(options.assetDir, errors) ||
         !engine->textures_->Load(options.assetDir, errors) ||
+        !engine->models_->Load(options.assetDir, errors) ||
         !engine->ads_->LoadDeployment(options.assetDir, errors))
         return nullptr;
     return engine;
@@ -97,6 +99,7 @@ Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Sto
     animators_ = std::make_unique<AnimatorSystem>();
     cameras_ = std::make_unique<CameraSystem>();
     textures_ = std::make_unique<TextureBank>();
+    models_ = std::make_unique<ModelBank>();
     ads_ = std::make_unique<ads::AdsSystem>();
     physics_ = std::make_unique<PhysicsWorld>(clock_);
     navigation_ = std::make_unique<NavigationSystem>();
@@ -111,6 +114,7 @@ Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Sto
     services.animators = animators_.get();
     services.cameras = cameras_.get();
     services.textures = textures_.get();
+    services.models = models_.get();
     services.input = &input_;
     services.application = &application_;
     services.store = store_.get();

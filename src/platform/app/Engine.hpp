@@ -23,6 +23,7 @@ class AnimatorSystem;
 class AudioSystem;
 class CameraSystem;
 class TextureBank;
+class ModelBank;
 
 struct EngineOptions {
     std::filesystem::path assetDir;
@@ -75,6 +76,7 @@ public:
     AnimatorSystem& Animators() { return *animators_; }
     CameraSystem& Cameras() { return *cameras_; }
     TextureBank& Textures() { return *textures_; }
+    ModelBank& Models() { return *models_; }
     ads::AdsSystem& Ads() { return *ads_; }
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<TextureBank> textures_;
+    std::unique_ptr<ModelBank> models_;
     // Outlives the world: ads held by components go before the networks behind them.
     std::unique_ptr<ads::AdsSystem> ads_;
     Clock clock_;

@@ -43,6 +43,7 @@ void Footsteps::OnLateFrame() {
     const float stride = std::max(strideLength * std::abs(Object().LossyScale().y), 0.05f);
     if (!placed_) {
         placed_ = true;
+        speed_ = 0;
         travelled_ = 0.5f * stride;
         return;
     }
@@ -50,7 +51,15 @@ void Footsteps::OnLateFrame() {
     const float dt = clock ? float(clock->ScaledDelta()) : 0.0f;
     if (dt <= 0) return;
     const float moved = std::hypot(here.x - was.x, here.z - was.z);
-    if (moved > kTeleport || moved / dt < minSpeed) {
+    if (moved > kTeleport) {
+        speed_ = 0;
+        travelled_ = 0.5f * stride;
+        return;
+    }
+    // Bodies move in physics steps, which some frames have none of: the speed is
+    // smoothed over a few frames rather than read from one.
+    speed_ += (moved / dt - speed_) * std::min(1.0f, dt * 12);
+    if (speed_ < minSpeed) {
         travelled_ = 0.5f * stride;
         return;
     }

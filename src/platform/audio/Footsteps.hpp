@@ -53,6 +53,7 @@ private:
     Vec3 last_;
     bool placed_ = false;
     float travelled_ = 0;
+    float speed_ = 0;
 };
 
 } // namespace sneak

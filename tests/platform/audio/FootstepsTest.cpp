@@ -36,11 +36,12 @@ protected:
         engine.Frames(1);
     }
     void TearDown() override { engine->Audio().SetDevice(nullptr); }
-    // Walks along x at `speed` units a second for `seconds`, a frame at a time.
-    void Walk(float speed, double seconds) {
+    // Walks along x at `speed` units a second for `seconds`, moving every `every`
+    // frames as a body moved by physics steps does.
+    void Walk(float speed, double seconds, int every = 1) {
         const int frames = int(seconds * 60 + 0.5);
         for (int i = 0; i < frames; ++i) {
-            walker->Translate({speed / 60.0f, 0, 0});
+            if (i % every == every - 1) walker->Translate({speed * float(every) / 60.0f, 0, 0});
             engine.Frames(1);
         }
     }
@@ -55,7 +56,8 @@ TEST_F(FootstepsTest, StepsFollowTheStrideAndTheFloor) {
     Walk(3, 2); // 6 units on wood: steps at 0.5, 1.5, ... 5.5
     EXPECT_EQ(steps->steps, 6);
     EXPECT_EQ(steps->lastMaterial, "wood") << "a floor that names nothing is wood";
-    Walk(3, 3); // on to x = 11: the tiles, named by their parent
+    Walk(3, 3, 3); // on to x = 11, in steps of a third of the frames: the tiles,
+                   // named by their parent
     EXPECT_EQ(steps->lastMaterial, "tile");
     EXPECT_EQ(steps->steps, 15);
     Walk(3, 3); // x = 20: marble has no clip of its own
