@@ -84,6 +84,10 @@ void MonetisationScript::ShowInterstitial() {
     }
 }
 
+bool MonetisationScript::RewardedVideoReady() const {
+    return RewardedLoaded() || (RewardedAdsButton::adLoaded && RewardedAdsButton::instance.Get());
+}
+
 void MonetisationScript::showRewarded() {
     ++rewardedRequests;
     if (RewardedLoaded()) {
