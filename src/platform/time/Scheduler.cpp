@@ -174,7 +174,7 @@ void Scheduler::Arm(Wait* w, bool started) {
     }
 }
 
-void Scheduler::Resume(Wait* w) {
+inline void Scheduler::Resume(Wait* w) {
     Routine::Handle h = HandleOf(w);
     w->place = kOut;
     w->running = true;
@@ -182,7 +182,11 @@ void Scheduler::Resume(Wait* w) {
     w->running = false;
     if (w->cancelled || h.done())
         Destroy(w);
-    else
+    else if (w->kind == WaitKind::Frame) {
+        // The common case, armed in place: the next frame's list, in start order.
+        w->place = kListed;
+        nextFrame_.Push(w);
+    } else
         Arm(w, false);
 }
 
@@ -285,9 +289,11 @@ void Scheduler::Tick() {
         Wait* w;
         if (d < due_.size() && (waiting.Empty() || due_[d]->seq < waiting.head->seq))
             w = due_[d++];
-        else if (!waiting.Empty())
+        else if (!waiting.Empty()) {
             w = waiting.Pop();
-        else
+            // The list is a chain: fetch the next routine while this one runs.
+            if (waiting.head) __builtin_prefetch(waiting.head);
+        } else
             break;
         // A routine whose owner died with its object is dropped without resuming.
         if (handles_.Deaths() != seenDeaths_) DropDeadOwners();
