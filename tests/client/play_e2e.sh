@@ -56,7 +56,7 @@ grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
 grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
 z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
 awk -v z="$z" 'BEGIN { exit !(z > -2.5) }' || fail "the player did not walk forward (z = $z)"
-grep -q '^key escape down$' "$DIR/walk.scn" || fail "losing focus did not pause"
+grep -q '^click "@.*PauseButton"$' "$DIR/walk.scn" || fail "losing focus did not pause"
 echo 'expect text @Status "picked up"' >>"$DIR/walk.scn"
 echo 'expect text @PauseStatus "paused"' >>"$DIR/walk.scn"
 "$BIN" --quiet run "$DIR/walk.scn" >"$DIR/walk-replay.log" 2>&1 || fail "the walk replay differs"

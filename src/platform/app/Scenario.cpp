@@ -171,6 +171,10 @@ bool ScenarioRunner::Split(const std::string& line, std::vector<std::string>& wo
     return true;
 }
 
+const Services& ScenarioRunner::GetServices() const {
+    return engine_.GetWorld().GetServices();
+}
+
 void ScenarioRunner::Frames(int n) {
     for (int i = 0; i < n; ++i)
         engine_.RunFrame();

@@ -176,7 +176,7 @@ void World::ReplaceScene(Scene next) {
     }
 }
 
-void World::RunFirstFrames() {
+void World::CallFirstFrames() {
     for (size_t i = 0, n = pendingFirstFrame_.size(); i < n; ++i) {
         Component* c = pendingFirstFrame_[i];
         if (!c) continue;
@@ -193,15 +193,15 @@ void World::RunFirstFrames() {
     std::erase(pendingFirstFrame_, nullptr);
 }
 
-void World::RunFrame() {
+void World::CallFrames() {
     frame_.Walk<&Component::OnFrame>();
 }
 
-void World::RunPhysicsStep() {
+void World::CallPhysicsSteps() {
     physics_.Walk<&Component::OnPhysicsStep>();
 }
 
-void World::RunLateFrame() {
+void World::CallLateFrames() {
     late_.Walk<&Component::OnLateFrame>();
 }
 
