@@ -1,4 +1,5 @@
 #include "client/Session.hpp"
+#include "client/StoreNotice.hpp"
 
 #include "client/AdOverlay.hpp"
 #include "client/Captions.hpp"
@@ -552,6 +553,8 @@ void Session::Draw() {
     }
     DrawOverlays(w, h);
     if (ads_) ads_->Draw(float(w), float(h), TextPixels(24, style));
+    if (DrawStoreNotice(engine_.GetStore(), float(w), float(h), TextPixels(24, style)))
+        quit_ = true;
     ImGui::PopFont();
     ImGui::Render();
     glViewport(0, 0, w, h);
@@ -576,7 +579,7 @@ int Session::Run() {
             engine_.GetApplication().SetScreenSize(screen);
             recorder_.Line(Fmt("screen %g %g", screen.x, screen.y));
         }
-        bool wantRelative = Playing();
+        bool wantRelative = Playing() && !StoreNoticeUp(engine_.GetStore());
         if (wantRelative != relative_) {
             relative_ = wantRelative;
             SDL_SetRelativeMouseMode(relative_ ? SDL_TRUE : SDL_FALSE);
@@ -588,7 +591,7 @@ int Session::Run() {
         now_ += dt;
         float step = float(dt);
         recorder_.Step(step);
-        engine_.RunFrame(step);
+        engine_.RunFrame(StoreNoticeUp(engine_.GetStore()) ? 0 : step); // stands still
         if (engine_.GetApplication().QuitRequested()) quit_ = true;
         if (options_.quitAfter > 0 && ++frames >= options_.quitAfter) quit_ = true;
 

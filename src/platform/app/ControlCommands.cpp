@@ -12,9 +12,8 @@ namespace sneak {
 namespace {
 
 bool Number(const std::string& s, float& out) {
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return false;
+    double d = 0;
+    if (!ScenarioRunner::ParseNumber(s, d)) return false;
     out = float(d);
     return true;
 }

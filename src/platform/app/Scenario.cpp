@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace sneak {
@@ -212,7 +213,8 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
     while (std::getline(in, raw)) {
         ++line.number;
         std::string error;
-        if (!Split(raw, line.words, error) || (!line.words.empty() && !RunLine(line, error))) {
+        if (!Split(raw, line.words, error) || (!line.words.empty() && !RunLine(line, error)) ||
+            !StoreSaving(error)) {
             lastError_ =
                 Printable(file + ":" + std::to_string(line.number) + ": " + error, kMessageLimit);
             std::fprintf(stderr, "%s\n", lastError_.c_str());
@@ -223,6 +225,15 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
         engine_.Ads().Pump();
     }
     return true;
+}
+
+// A write the store could not complete stops the script where it happened: progress
+// that cannot be saved is never passed over.
+bool ScenarioRunner::StoreSaving(std::string& error) const {
+    const std::string& failure = engine_.GetStore().WriteFailure();
+    if (failure.empty()) return true;
+    error = "progress cannot be saved: " + failure;
+    return false;
 }
 
 bool ScenarioRunner::RunLine(const ScenarioLine& line, std::string& error) {
@@ -268,11 +279,18 @@ bool ScenarioRunner::ParseInt(const std::string& word, int& out) {
     return res.ec == std::errc() && res.ptr == word.data() + word.size();
 }
 
+// One rule for every number a script or command line gives: decimal only (no hex, no
+// "inf" or "nan", no leading space or sign but "-"), finite, and within what the game's
+// fields (floats) hold, so no value turns into infinity or NaN on its way in.
 bool ScenarioRunner::ParseNumber(const std::string& word, double& out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite(out);
+    double v = 0;
+    auto res =
+        std::from_chars(word.data(), word.data() + word.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != word.data() + word.size() || !std::isfinite(v) ||
+        std::fabs(v) > double(std::numeric_limits<float>::max()))
+        return false;
+    out = v;
+    return true;
 }
 
 bool ScenarioRunner::ParseBool(const std::string& word, bool& out) {
