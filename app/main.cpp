@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
                      "Write the session as a scenario script that `run` replays");
     play->add_option("--settings", playRequest.settings,
                      "Settings file (default: $XDG_CONFIG_HOME/sneakhouse/settings.json)");
+    play->add_flag("--force", playRequest.force, "Let --record replace an existing file");
     play->add_option("--scene", playRequest.scene, "Start in this scene (a name or a file)");
     play->add_option("--quit-after", playRequest.quitAfter, "Quit after this many frames")
         ->check(CLI::NonNegativeNumber);
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
         auto engine = MakeEngine(g, std::string(Store::kMemory));
         return engine ? StoreVerdict(*engine, bot::PlayLevel(*engine, botLevel, botSeed)) : 1;
     }
+    playRequest.simulatedAds = !g.ads.empty();
     if (*play) return RunPlay(g, playRequest);
     if (*shot) {
         ParseSize(shotSize, shotRequest.width, shotRequest.height);

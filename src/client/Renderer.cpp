@@ -1,9 +1,10 @@
 #include "client/Renderer.hpp"
 
+#include "client/MeshKit.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/object/World.hpp"
-#include "platform/physics/PrimitiveMesh.hpp"
+#include "platform/render/Light.hpp"
 #include "platform/render/ParticleEffect.hpp"
 #include "platform/render/Texture.hpp"
 
@@ -11,66 +12,195 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace sneak::client {
 
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+constexpr int kShadowSize = 512; // filtered, so coarse texels still give soft edges
+constexpr int kMaxPoints = 8;
 
-const char* kVertexShader = R"(#version 330 core
+// Instance attributes follow the vertex's: the model's three rows, the normal matrix's
+// three columns, the colour and the texture stretch.
+const char* kInstanceInputs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+layout(location = 7) in vec3 iN0;
+layout(location = 8) in vec3 iN1;
+layout(location = 9) in vec3 iN2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec3 iUVScale;
+vec3 WorldOf(vec3 p) {
+    vec4 q = vec4(p, 1.0);
+    return vec3(dot(iRow0, q), dot(iRow1, q), dot(iRow2, q));
+}
+)";
+
+const char* kVertexShader = R"(
 uniform mat4 uViewProj;
-uniform mat4 uModel;
+uniform vec3 uEye;
+uniform mat4 uLightViewProj;
+out vec3 vShadow; // the main light's map coordinates: its projection is flat, so linear
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
+out vec2 vUV;
+out vec4 vColor; // linear colour and fog
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = normalize(transpose(inverse(mat3(uModel))) * aNormal);
-    vColor = aColor;
-    gl_Position = uViewProj * world;
+    vec3 world = WorldOf(aPos);
+    vWorld = world;
+    vNormal = mat3(iN0, iN1, iN2) * aNormal;
+    // Pushed off the surface along its normal, so it does not shadow itself.
+    vShadow = (uLightViewProj * vec4(world + normalize(vNormal) * 0.05, 1.0)).xyz * 0.5 + 0.5;
+    // Texture coordinates are metres of the unit shape: stretch them along the face.
+    vec3 a = abs(aNormal);
+    vec2 s = a.y >= a.x && a.y >= a.z ? iUVScale.zx : (a.x >= a.z ? iUVScale.yz : iUVScale.xy);
+    vUV = aUV * s;
+    // Colours are written in display space; light adds up in linear space.
+    vec3 own = aColor.rgb * aColor.rgb;
+    float fog = clamp((distance(world, uEye) - 40.0) / 200.0, 0.0, 0.6);
+    vColor = vec4(mix(iColor.rgb, own, aColor.a), fog);
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// Built in variants by feature (SHADOWS, TEXTURED, POINTS): the software
+// rasteriser runs both sides of a branch, so what is off must not be in the program.
+const char* kFragmentShader = R"(
+in vec3 vShadow;
 in vec3 vWorld;
 in vec3 vNormal;
+in vec2 vUV;
 in vec4 vColor;
-uniform vec4 uColor;
-uniform bool uLit;
-uniform bool uTextured;
-uniform float uScale;
 uniform vec3 uLight;
-uniform vec3 uEye;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];   // xyz, range
+uniform vec3 uPointColor[8];
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * vColor;
-    if (!uLit) { fragColor = base; return; }
     vec3 n = normalize(vNormal);
-    if (uTextured) {
-        // Projected on the plane the face mostly lies in, so no mesh needs texture
-        // coordinates and patterns keep their size on any shape.
-        vec3 a = abs(n);
-        vec2 uv = a.y > a.x && a.y > a.z ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
-        base.rgb *= texture(uTexture, uv * uScale / 4.0).rgb;
-    }
+    vec3 base = vColor.rgb;
+#ifdef TEXTURED
+    base *= texture(uTexture, vUV).rgb;
+#endif
+    vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y);
     float diffuse = max(dot(n, -uLight), 0.0);
-    // A little light from below the horizon, so faces turned away still read.
-    float fill = 0.5 + 0.5 * n.y;
-    vec3 lit = base.rgb * (0.28 + 0.12 * fill + 0.7 * diffuse);
-    float fog = clamp((distance(vWorld, uEye) - 40.0) / 200.0, 0.0, 0.6);
-    fragColor = vec4(mix(lit, vec3(0.55, 0.62, 0.7), fog), base.a);
+#ifdef SHADOWS
+    vec3 p = vShadow;
+    // One lookup, filtered over its four nearest texels by the compare sampler.
+    float lit = texture(uShadowMap, p);
+    // Outside the map is outside its shadows.
+    bool inside = all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0)));
+    diffuse *= inside ? lit : 1.0;
+#endif
+    light += uLightColor * diffuse;
+#ifdef POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorld;
+        float dist = length(d);
+        float fade = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i] * (fade * fade * max(dot(n, d / max(dist, 1e-4)), 0.0));
+    }
+#endif
+    vec3 color = base * light;
+    color = mix(color, vec3(0.26, 0.34, 0.45), vColor.a);
+    // Display gamma taken as 2: a square root is far cheaper than a power per pixel.
+    fragColor = vec4(sqrt(color), 1.0);
 }
 )";
 
-unsigned Compile(GLenum kind, const char* source) {
+const char* kDepthVertexShader = R"(
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * vec4(WorldOf(aPos), 1.0); }
+)";
+
+const char* kDepthFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle over the screen; no buffers.
+const char* kFullScreenVertexShader = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// A crease is where a pixel lies behind the plane its neighbours on either side span:
+// on a flat surface 1/depth is linear across the screen, so opposite neighbours average
+// to the pixel's own. Pairs that straddle a silhouette (too far in depth) are ignored.
+const char* kOcclusionShader = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uDepth;
+uniform vec2 uProj; // near, far
+uniform vec2 uTexel;
+out float occlusion;
+float Linear(vec2 uv) {
+    float d = texture(uDepth, uv).r * 2.0 - 1.0;
+    return 2.0 * uProj.x * uProj.y / (uProj.y + uProj.x - d * (uProj.y - uProj.x));
+}
+void main() {
+    float z = Linear(vUV);
+    float w = 1.0 / z;
+    float radius = clamp(10.0 / z, 2.0, 14.0);
+    float sum = 0.0;
+    const vec2 dirs[4] = vec2[4](vec2(1, 0), vec2(0, 1), vec2(0.7, 0.7), vec2(0.7, -0.7));
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = dirs[i] * radius * uTexel;
+        float za = Linear(vUV + o), zb = Linear(vUV - o);
+        if (abs(za - z) > 0.8 || abs(zb - z) > 0.8) continue;
+        float crease = (0.5 / za + 0.5 / zb - w) * z; // relative
+        sum += clamp(crease * 12.0, 0.0, 1.0);
+    }
+    occlusion = 1.0 - 0.55 * sum / 4.0;
+}
+)";
+
+// Multiplies the drawn picture by the occlusion, once a pixel however deep the scene.
+const char* kApplyOcclusionShader = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uOcclusion;
+out vec4 fragColor;
+void main() { fragColor = vec4(vec3(texture(uOcclusion, vUV).r), 1.0); }
+)";
+
+const char* kParticleVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFragmentShader = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+unsigned Compile(GLenum kind, const char* head, const char* source) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {"#version 330 core\n", head, source};
+    if (head)
+        glShaderSource(s, 3, parts, nullptr);
+    else
+        glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -80,6 +210,23 @@ unsigned Compile(GLenum kind, const char* source) {
         Log::Error(std::string("renderer: shader does not compile: ") + log);
     }
     return s;
+}
+
+unsigned Link(unsigned vs, unsigned fs) {
+    unsigned p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("renderer: shaders do not link: ") + log);
+    }
+    return p;
 }
 
 Mat4 Multiply(const Mat4& a, const Mat4& b) {
@@ -94,46 +241,95 @@ Mat4 Multiply(const Mat4& a, const Mat4& b) {
     return r;
 }
 
-// Object pose and scale as a matrix (rotation columns scaled).
-Mat4 ModelMatrix(Vec3 position, Quat rotation, Vec3 scale) {
-    Vec3 x = rotation * Vec3::Right() * scale.x;
-    Vec3 y = rotation * Vec3::Up() * scale.y;
-    Vec3 z = rotation * Vec3::Forward() * scale.z;
-    return {x.x, x.y, x.z, 0, y.x,        y.y,        y.z,        0,
-            z.x, z.y, z.z, 0, position.x, position.y, position.z, 1};
-}
-
 float Hash(uint32_t n) {
     n = (n << 13U) ^ n;
     n = n * (n * n * 15731U + 789221U) + 1376312589U;
     return float(n & 0x7fffffffU) / float(0x7fffffff);
 }
 
-void AddVertex(std::vector<float>& v, Vec3 p, Vec3 n, Vec3 c, float a) {
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.x, c.y, c.z, a});
+// Display colour to linear, with the same gamma of 2 the shader writes with.
+Vec3 Linear(Vec3 c) {
+    return {c.x * c.x, c.y * c.y, c.z * c.z};
 }
 
-void SetAttributes() {
-    const GLsizei stride = 10 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(6 * sizeof(float)));
+// The six planes (a, b, c, d: inside where ax + by + cz + d >= 0) of a view-projection.
+void FrustumPlanes(const Mat4& m, float out[6][4]) {
+    auto row = [&](int r, int c) { return m[size_t(c * 4 + r)]; };
+    for (int i = 0; i < 3; ++i)
+        for (int sign : {-1, 1}) {
+            float* p = out[i * 2 + (sign > 0)];
+            for (int c = 0; c < 4; ++c)
+                p[c] = row(3, c) + float(sign) * row(i, c);
+        }
+}
+
+bool BoxInside(const float planes[6][4], Vec3 lo, Vec3 hi) {
+    for (int i = 0; i < 6; ++i) {
+        const float* p = planes[i];
+        Vec3 far{p[0] >= 0 ? hi.x : lo.x, p[1] >= 0 ? hi.y : lo.y, p[2] >= 0 ? hi.z : lo.z};
+        if (p[0] * far.x + p[1] * far.y + p[2] * far.z + p[3] < 0) return false;
+    }
+    return true;
+}
+
+float DistanceToBox(Vec3 p, Vec3 lo, Vec3 hi) {
+    Vec3 d{std::max({lo.x - p.x, 0.0f, p.x - hi.x}), std::max({lo.y - p.y, 0.0f, p.y - hi.y}),
+           std::max({lo.z - p.z, 0.0f, p.z - hi.z})};
+    return d.Length();
 }
 
 void Collect(const SceneObject& o, std::vector<const Mesh*>& meshes,
-             std::vector<const ParticleEffect*>& effects) {
+             std::vector<const ParticleEffect*>& effects, std::vector<const Light*>& lights) {
     if (!o.ActiveInHierarchy()) return;
     if (const Mesh* m = o.GetComponent<Mesh>(); m && m->visible && m->IsActiveAndEnabled())
         meshes.push_back(m);
     if (const ParticleEffect* p = o.GetComponent<ParticleEffect>(); p && p->IsPlaying())
         effects.push_back(p);
+    if (const Light* l = o.GetComponent<Light>(); l && l->IsActiveAndEnabled()) lights.push_back(l);
     for (const auto& c : o.Children())
-        Collect(*c, meshes, effects);
+        Collect(*c, meshes, effects, lights);
+}
+
+const Camera* FindCamera(const SceneObject& o) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    if (const Camera* c = o.GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
+    for (const auto& child : o.Children())
+        if (const Camera* c = FindCamera(*child)) return c;
+    return nullptr;
+}
+
+void SetVertexAttributes() {
+    const GLsizei stride = sizeof(KitVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(KitVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(KitVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(KitVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(KitVertex, color)));
+}
+
+// Points the instance attributes of the bound VAO at instance `first` of the buffer.
+void SetInstanceAttributes(size_t first, size_t instanceSize) {
+    const size_t base = first * instanceSize;
+    const GLsizei stride = GLsizei(instanceSize);
+    struct A {
+        int location, count;
+        size_t offset;
+    };
+    const A attrs[] = {{4, 4, 0},  {5, 4, 16}, {6, 4, 32},  {7, 3, 48},
+                       {8, 3, 60}, {9, 3, 72}, {10, 4, 84}, {11, 3, 100}};
+    for (const A& a : attrs) {
+        glEnableVertexAttribArray(GLuint(a.location));
+        glVertexAttribPointer(GLuint(a.location), a.count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + a.offset));
+        glVertexAttribDivisor(GLuint(a.location), 1);
+    }
 }
 
 } // namespace
@@ -142,14 +338,7 @@ View FindView(const World& world) {
     View view;
     const Camera* found = nullptr;
     world.ForEachRoot([&](SceneObject& root) {
-        if (found) return;
-        std::vector<Camera*> cams;
-        root.GetComponentsInChildren(cams);
-        for (Camera* c : cams)
-            if (c->IsActiveAndEnabled()) {
-                found = c;
-                break;
-            }
+        if (!found) found = FindCamera(root);
     });
     if (found) {
         view.position = found->Object().Position();
@@ -162,14 +351,17 @@ View FindView(const World& world) {
     return view;
 }
 
+namespace {
+Mat4 LookMatrix(Vec3 r, Vec3 u, Vec3 f, Vec3 e) {
+    return {r.x, u.x, -f.x, 0, r.y,        u.y,        -f.y,      0,
+            r.z, u.z, -f.z, 0, -Dot(r, e), -Dot(u, e), Dot(f, e), 1};
+}
+} // namespace
+
 Mat4 ViewProjection(const View& v, float aspect) {
     // The scene's space has x right, y up and z forward; GL looks down -z.
-    Vec3 r = v.rotation * Vec3::Right();
-    Vec3 u = v.rotation * Vec3::Up();
-    Vec3 f = v.rotation * Vec3::Forward();
-    Vec3 e = v.position;
-    Mat4 viewM = {r.x, u.x, -f.x, 0, r.y,        u.y,        -f.y,      0,
-                  r.z, u.z, -f.z, 0, -Dot(r, e), -Dot(u, e), Dot(f, e), 1};
+    Mat4 viewM = LookMatrix(v.rotation * Vec3::Right(), v.rotation * Vec3::Up(),
+                            v.rotation * Vec3::Forward(), v.position);
     float t = 1.0f / std::tan(v.fieldOfView * kDegToRad * 0.5f);
     float n = v.nearPlane, fa = v.farPlane;
     Mat4 proj = {
@@ -184,6 +376,8 @@ std::vector<unsigned char> TexturePixels(const Texture& tex, int n) {
         for (int x = 0; x < n; ++x) {
             bool second = false;
             float mix = 0;
+            // A little grain on every pattern, so no surface is a flat fill.
+            float grain = (Hash(uint32_t(y * n + x) * 3 + 11) - 0.5f) * 0.06f;
             switch (tex.pattern) {
             case TexturePattern::Flat:
                 break;
@@ -200,6 +394,7 @@ std::vector<unsigned char> TexturePixels(const Texture& tex, int n) {
             Vec3 c = second ? tex.secondColor : tex.color;
             if (tex.pattern == TexturePattern::Noise)
                 c = tex.color * (1 - mix) + tex.secondColor * mix;
+            if (tex.pattern != TexturePattern::Flat) c = c * (1 + grain);
             unsigned char* p = &px[(size_t(y) * size_t(n) + size_t(x)) * 4];
             p[0] = (unsigned char)(std::clamp(c.x, 0.0f, 1.0f) * 255);
             p[1] = (unsigned char)(std::clamp(c.y, 0.0f, 1.0f) * 255);
@@ -210,73 +405,152 @@ std::vector<unsigned char> TexturePixels(const Texture& tex, int n) {
 }
 
 Renderer::Renderer() {
-    unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-    uModel_ = glGetUniformLocation(program_, "uModel");
-    uColor_ = glGetUniformLocation(program_, "uColor");
-    uLit_ = glGetUniformLocation(program_, "uLit");
-    uTextured_ = glGetUniformLocation(program_, "uTextured");
-    uScale_ = glGetUniformLocation(program_, "uScale");
-    uLight_ = glGetUniformLocation(program_, "uLight");
-    uEye_ = glGetUniformLocation(program_, "uEye");
+    depthProgram_ = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kDepthVertexShader),
+                         Compile(GL_FRAGMENT_SHADER, nullptr, kDepthFragmentShader));
+    uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+    aoProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kFullScreenVertexShader),
+                      Compile(GL_FRAGMENT_SHADER, nullptr, kOcclusionShader));
+    uAoDepth_ = glGetUniformLocation(aoProgram_, "uDepth");
+    uAoProj_ = glGetUniformLocation(aoProgram_, "uProj");
+    uAoTexel_ = glGetUniformLocation(aoProgram_, "uTexel");
+    applyProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kFullScreenVertexShader),
+                         Compile(GL_FRAGMENT_SHADER, nullptr, kApplyOcclusionShader));
+    glUseProgram(applyProgram_);
+    glUniform1i(glGetUniformLocation(applyProgram_, "uOcclusion"), 2);
+    glUseProgram(0);
+    particleProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kParticleVertexShader),
+                            Compile(GL_FRAGMENT_SHADER, nullptr, kParticleFragmentShader));
+    uParticleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &emptyVao_);
+
+    // The main light's depth, compared in the lookup so the hardware filters it.
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // Stands in for the occlusion map when it is off.
+    const unsigned char white = 255;
+    glGenTextures(1, &whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    SetAttributes();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 Renderer::~Renderer() {
-    for (auto& [key, s] : shapes_) {
+    for (Shape& s : shapes_) {
         glDeleteBuffers(1, &s.vbo);
+        glDeleteBuffers(1, &s.ibo);
         glDeleteVertexArrays(1, &s.vao);
     }
     for (auto& [t, id] : textures_)
         glDeleteTextures(1, &id);
+    unsigned texs[] = {shadowTex_, aoDepthTex_, aoTex_, whiteTex_};
+    glDeleteTextures(4, texs);
+    unsigned fbos[] = {shadowFbo_, aoDepthFbo_, aoFbo_};
+    glDeleteFramebuffers(3, fbos);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
-    glDeleteProgram(program_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    for (const MainProgram& p : variants_)
+        if (p.id) glDeleteProgram(p.id);
+    for (unsigned p : {depthProgram_, aoProgram_, applyProgram_, particleProgram_})
+        glDeleteProgram(p);
 }
 
-const Renderer::Shape& Renderer::ShapeFor(const Mesh& mesh) {
-    ShapeKey key{int(mesh.shape), mesh.size.x,   mesh.size.y,  mesh.size.z,
-                 mesh.center.x,   mesh.center.y, mesh.center.z};
-    auto it = shapes_.find(key);
-    if (it != shapes_.end()) return it->second;
-    std::vector<Vec3> verts;
-    std::vector<int> indices;
-    AppendPrimitiveTriangles(mesh.shape, mesh.size, mesh.center, verts, indices, 20);
-    // One normal a triangle: flat faces make edges and corners plain to see.
-    std::vector<float> data;
-    data.reserve(indices.size() * 10);
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        Vec3 a = verts[size_t(indices[i])], b = verts[size_t(indices[i + 1])],
-             c = verts[size_t(indices[i + 2])];
-        Vec3 n = Cross(b - a, c - a);
-        float len = n.Length();
-        n = len > 0 ? n / len : Vec3::Up();
-        for (Vec3 p : {a, b, c})
-            AddVertex(data, p, n, Vec3::One(), 1);
+const Renderer::MainProgram& Renderer::Variant(unsigned features) {
+    MainProgram& p = variants_[features];
+    if (p.id) return p;
+    std::string defines;
+    if (features & kShadows) defines += "#define SHADOWS\n";
+    if (features & kTextured) defines += "#define TEXTURED\n";
+    if (features & kPoints) defines += "#define POINTS\n";
+    p.id = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kVertexShader),
+                Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentShader));
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProj = at("uViewProj");
+    p.light = at("uLight");
+    p.lightColor = at("uLightColor");
+    p.sky = at("uSky");
+    p.ground = at("uGround");
+    p.eye = at("uEye");
+    p.lightViewProj = at("uLightViewProj");
+    p.pointCount = at("uPointCount");
+    p.pointPos = at("uPointPos");
+    p.pointColor = at("uPointColor");
+    glUseProgram(p.id);
+    glUniform1i(at("uTexture"), 0);
+    glUniform1i(at("uShadowMap"), 1);
+    return p;
+}
+
+int Renderer::ShapeFor(const Mesh& mesh) {
+    // Boxes, spheres and cylinders are one unit shape each, stretched per instance;
+    // capsules keep their round ends, so each size is its own, as is each model size.
+    const bool unit = !mesh.model && mesh.shape != MeshShape::Capsule;
+    ShapeKey key = unit ? ShapeKey{int(mesh.shape), nullptr, 1, 1, 1, 0, 0, 0}
+                        : ShapeKey{int(mesh.shape), mesh.model,    mesh.size.x,   mesh.size.y,
+                                   mesh.size.z,     mesh.center.x, mesh.center.y, mesh.center.z};
+    auto it = shapeIndex_.find(key);
+    if (it != shapeIndex_.end()) return it->second;
+    KitMesh kit;
+    if (unit) {
+        Mesh one;
+        one.shape = mesh.shape;
+        BuildMesh(kit, one);
+    } else {
+        BuildMesh(kit, mesh);
     }
     Shape s;
-    s.count = int(data.size() / 10);
+    s.count = int(kit.indices.size());
+    s.min = kit.vertices.empty() ? Vec3{} : kit.min;
+    s.max = kit.vertices.empty() ? Vec3{} : kit.max;
+    s.unit = unit;
     glGenVertexArrays(1, &s.vao);
     glGenBuffers(1, &s.vbo);
+    glGenBuffers(1, &s.ibo);
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    SetAttributes();
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kit.vertices.size() * sizeof(KitVertex)),
+                 kit.vertices.data(), GL_STATIC_DRAW);
+    SetVertexAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kit.indices.size() * sizeof(uint32_t)),
+                 kit.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    return shapes_.emplace(key, s).first->second;
+    shapes_.push_back(s);
+    shapeIndex_.emplace(key, int(shapes_.size() - 1));
+    return int(shapes_.size() - 1);
 }
 
 unsigned Renderer::TextureFor(const Texture* texture) {
@@ -287,7 +561,7 @@ unsigned Renderer::TextureFor(const Texture* texture) {
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -297,87 +571,389 @@ unsigned Renderer::TextureFor(const Texture* texture) {
     return id;
 }
 
-void Renderer::Draw(const World& world, int width, int height) {
-    glViewport(0, 0, width, height);
-    glClearColor(0.55f, 0.62f, 0.7f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void Renderer::Gather(const World& world, const View& view, const float planes[6][4]) {
+    meshes_.clear();
+    effects_.clear();
+    lights_.clear();
+    items_.clear();
+    instances_.clear();
+    world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes_, effects_, lights_); });
+    for (const Mesh* m : meshes_) {
+        const SceneObject& o = m->Object();
+        if (view.camera && !view.camera->WithinDrawDistance(o)) continue;
+        const int shapeIndex = ShapeFor(*m);
+        const Shape& shape = shapes_[size_t(shapeIndex)];
+        // The unit shapes take the mesh's size and centre into the instance.
+        Vec3 scale = o.LossyScale();
+        Vec3 stretch = shape.unit
+                           ? Vec3{scale.x * m->size.x, scale.y * m->size.y, scale.z * m->size.z}
+                           : scale;
+        if (shape.unit && m->shape != MeshShape::Box)
+            stretch.z = scale.z * m->size.x; // round shapes: x is the diameter
+        if (shape.unit && m->shape == MeshShape::Sphere) stretch.y = scale.y * m->size.x;
+        Quat q = o.Rotation();
+        Vec3 x = q * Vec3::Right() * stretch.x, y = q * Vec3::Up() * stretch.y,
+             z = q * Vec3::Forward() * stretch.z;
+        Vec3 origin = o.Position();
+        if (shape.unit)
+            origin = o.Position() +
+                     q * Vec3{m->center.x * scale.x, m->center.y * scale.y, m->center.z * scale.z};
+        // World bounds of the shape's bounds.
+        Vec3 c = (shape.min + shape.max) * 0.5f, h = (shape.max - shape.min) * 0.5f;
+        Vec3 wc = origin + x * c.x + y * c.y + z * c.z;
+        Vec3 wh{std::fabs(x.x) * h.x + std::fabs(y.x) * h.y + std::fabs(z.x) * h.z,
+                std::fabs(x.y) * h.x + std::fabs(y.y) * h.y + std::fabs(z.y) * h.z,
+                std::fabs(x.z) * h.x + std::fabs(y.z) * h.y + std::fabs(z.z) * h.z};
+        Item it{
+            shapeIndex, m->material.mainTexture, 0, int(instances_.size()), m->castShadows, wc - wh,
+            wc + wh};
+        if (!BoxInside(planes, it.min, it.max)) {
+            if (!m->castShadows) continue;
+            it.distance = -1; // a shadow caster only
+        } else {
+            it.distance = DistanceToBox(view.position, it.min, it.max);
+        }
+        Instance in{};
+        const float rows[12] = {x.x, y.x,      z.x, origin.x, x.y, y.y,
+                                z.y, origin.y, x.z, y.z,      z.z, origin.z};
+        std::copy(rows, rows + 12, in.rows);
+        // The inverse transpose of the 3 × 3 part: its cofactors (the scale of the
+        // determinant is lost in the shader's normalize).
+        Vec3 n0 = Cross(y, z), n1 = Cross(z, x), n2 = Cross(x, y);
+        const float normal[9] = {n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, n2.x, n2.y, n2.z};
+        std::copy(normal, normal + 9, in.normal);
+        if (Dot(x, n0) < 0) // mirrored: keep normals pointing out
+            for (float& v : in.normal)
+                v = -v;
+        Vec3 col = Linear(m->color);
+        in.color[0] = col.x, in.color[1] = col.y, in.color[2] = col.z, in.color[3] = 1;
+        Vec3 uv = shape.unit ? stretch : scale;
+        if (it.texture) uv = uv * (it.texture->scale > 0 ? it.texture->scale : 1) * 0.25f;
+        in.uvScale[0] = std::fabs(uv.x), in.uvScale[1] = std::fabs(uv.y),
+        in.uvScale[2] = std::fabs(uv.z);
+        instances_.push_back(in);
+        items_.push_back(it);
+    }
+}
+
+void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
+    out.clear();
+    order_.clear();
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (casters ? items_[i].caster : items_[i].distance >= 0) order_.push_back(int(i));
+    // Grouped by shape and texture, nearest first inside a group.
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const Item &x = items_[size_t(a)], &y = items_[size_t(b)];
+        if (x.shape != y.shape) return x.shape < y.shape;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        // Casters keep one order, so an unchanged scene gives the same shadow map input.
+        return casters ? x.instance < y.instance : x.distance < y.distance;
+    });
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const Item& it = items_[size_t(order_[i])];
+        if (out.empty() || out.back().shape != it.shape || out.back().texture != it.texture)
+            out.push_back({it.shape, it.texture, int(upload_.size()), 0, it.distance});
+        upload_.push_back(instances_[size_t(it.instance)]);
+        ++out.back().count;
+    }
+    // Whole groups nearest first, so near walls hide what is behind them early.
+    if (!casters)
+        std::sort(out.begin(), out.end(),
+                  [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+}
+
+void Renderer::DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting) {
+    const Texture* bound = nullptr;
+    bool first = true;
+    for (const Batch& b : batches) {
+        const Shape& s = shapes_[size_t(b.shape)];
+        if (lighting && (first || b.texture != bound)) {
+            UseVariant(*lighting, b.texture != nullptr);
+            if (b.texture) glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+            bound = b.texture;
+            first = false;
+        }
+        glBindVertexArray(s.vao);
+        SetInstanceAttributes(size_t(b.first), sizeof(Instance));
+        glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, nullptr, b.count);
+        ++drawCalls_;
+    }
+}
+
+void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
+    const SceneObject& o = light.Object();
+    Vec3 f = (o.Rotation() * Vec3::Forward()).Normalized();
+    Vec3 up = std::fabs(f.y) > 0.99f ? Vec3::Forward() : Vec3::Up();
+    Vec3 r = Cross(up, f).Normalized();
+    Vec3 u = Cross(f, r);
+    const float half = std::max(light.shadowArea, 1.0f) * 0.5f, depth = 40;
+    Vec3 eye = o.Position() - f * depth * 0.5f;
+    Mat4 view = LookMatrix(r, u, f, eye);
+    Mat4 proj = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / depth, 0, 0, 0, -1, 1};
+    lightViewProj = Multiply(proj, view);
+
+    // Most frames nothing that casts has moved: the last map still holds.
+    size_t casters = 0;
+    for (const Batch& b : shadowBatches_)
+        casters += size_t(b.count);
+    const Instance* first = casters ? &upload_[size_t(shadowBatches_.front().first)] : nullptr;
+    bool same = shadowValid_ && lightViewProj == shadowMatrix_ &&
+                shadowBatches_.size() == shadowKeys_.size() && casters == shadowCache_.size() &&
+                (!casters || std::equal(first, first + casters, shadowCache_.begin(),
+                                        [](const Instance& a, const Instance& b) {
+                                            return std::equal(a.rows, a.rows + 12, b.rows);
+                                        }));
+    for (size_t i = 0; same && i < shadowBatches_.size(); ++i)
+        same = shadowKeys_[i] == shadowBatches_[i].shape;
+    if (same) return;
+    shadowValid_ = true;
+    shadowMatrix_ = lightViewProj;
+    shadowCache_.assign(first, first + casters);
+    shadowKeys_.clear();
+    for (const Batch& b : shadowBatches_)
+        shadowKeys_.push_back(b.shape);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, lightViewProj.data());
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glCullFace(GL_FRONT); // back faces cast: lit faces do not shadow themselves
+    DrawBatches(shadowBatches_, nullptr);
+    glCullFace(GL_BACK);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawOcclusion(const Mat4& viewProj, int width, int height, const View& view) {
+    // Depth at a quarter of the size is enough for creases and costs little fill.
+    int w = std::max(width / 4, 1), h = std::max(height / 4, 1);
+    if (w != aoWidth_ || h != aoHeight_) {
+        aoWidth_ = w;
+        aoHeight_ = h;
+        if (!aoDepthTex_) {
+            glGenTextures(1, &aoDepthTex_);
+            glGenTextures(1, &aoTex_);
+            glGenFramebuffers(1, &aoDepthFbo_);
+            glGenFramebuffers(1, &aoFbo_);
+        }
+        glBindTexture(GL_TEXTURE_2D, aoDepthTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, aoDepthFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, aoDepthTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindTexture(GL_TEXTURE_2D, aoTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aoTex_, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, aoDepthFbo_);
+    glViewport(0, 0, w, h);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
+    DrawBatches(viewBatches_, nullptr);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(aoProgram_);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, aoDepthTex_);
+    glUniform1i(uAoDepth_, 3);
+    glUniform2f(uAoProj_, view.nearPlane, view.farPlane);
+    glUniform2f(uAoTexel_, 1.0f / float(w), 1.0f / float(h));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE); // primitives are closed; their winding need not match GL's
-    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Draw(const World& world, int width, int height) {
+    int target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    drawn_ = 0;
+    drawCalls_ = 0;
 
     View view = FindView(world);
     Mat4 viewProj = ViewProjection(view, float(width) / float(std::max(height, 1)));
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.data());
-    Vec3 light = Vec3{-0.4f, -1.0f, 0.55f}.Normalized();
-    glUniform3f(uLight_, light.x, light.y, light.z);
-    glUniform3f(uEye_, view.position.x, view.position.y, view.position.z);
-    glUniform1i(uLit_, 1);
+    float planes[6][4];
+    FrustumPlanes(viewProj, planes);
+    Gather(world, view, planes);
+
+    // The main light: the first directional light, or a sun over the left shoulder.
+    const Light* sun = nullptr;
+    for (const Light* l : lights_)
+        if (l->kind == LightKind::Directional) {
+            sun = l;
+            break;
+        }
+    const bool shadows = look.shadows && sun && sun->shadows;
+    Vec3 lightDir = sun ? (sun->Object().Rotation() * Vec3::Forward()).Normalized()
+                        : Vec3{-0.4f, -1.0f, 0.55f}.Normalized();
+    Vec3 lightColor = sun ? Linear(sun->color) * sun->intensity : Vec3{0.62f, 0.6f, 0.56f};
+    if (shadows) {
+        // What lies above the light does not shadow below it.
+        const float top = sun->Object().Position().y;
+        for (Item& it : items_)
+            it.caster = it.caster && it.min.y < top;
+    }
+
+    upload_.clear();
+    MakeBatches(false, viewBatches_);
+    if (shadows) MakeBatches(true, shadowBatches_);
+    for (const Batch& b : viewBatches_)
+        drawn_ += b.count;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = upload_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), upload_.data());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The scene's axes are left-handed (z forward): outward faces turn clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    Mat4 lightViewProj{};
+    if (shadows) DrawShadowMap(*sun, lightViewProj);
+    const bool ao = look.ambientOcclusion && !viewBatches_.empty();
+    if (ao) DrawOcclusion(viewProj, width, height, view);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glViewport(0, 0, width, height);
+    glClearColor(0.55f, 0.62f, 0.7f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Lighting lighting;
+    lighting.viewProj = &viewProj;
+    lighting.lightViewProj = &lightViewProj;
+    lighting.lightDir = lightDir;
+    lighting.lightColor = lightColor;
+    lighting.eye = view.position;
+    lighting.features = shadows ? kShadows : 0u;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, ao ? aoTex_ : whiteTex_);
     glActiveTexture(GL_TEXTURE0);
 
-    std::vector<const Mesh*> meshes;
-    std::vector<const ParticleEffect*> effects;
-    world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes, effects); });
-    drawn_ = 0;
-    for (const Mesh* m : meshes) {
-        const SceneObject& o = m->Object();
-        if (view.camera && !view.camera->WithinDrawDistance(o)) continue;
-        const Shape& s = ShapeFor(*m);
-        Mat4 model = ModelMatrix(o.Position(), o.Rotation(), o.LossyScale());
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.data());
-        glUniform4f(uColor_, m->color.x, m->color.y, m->color.z, 1);
-        const Texture* tex = m->material.mainTexture;
-        glUniform1i(uTextured_, tex ? 1 : 0);
-        if (tex) {
-            glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
-            glUniform1f(uScale_, tex->scale > 0 ? tex->scale : 1);
-        }
-        glBindVertexArray(s.vao);
-        glDrawArrays(GL_TRIANGLES, 0, s.count);
-        ++drawn_;
+    // The point lights that reach into the view, nearest first.
+    float pointPos[kMaxPoints * 4];
+    float pointColor[kMaxPoints * 3];
+    int points = 0;
+    for (const Light* l : lights_) {
+        if (l->kind != LightKind::Point || points == kMaxPoints || l->range <= 0) continue;
+        Vec3 p = l->Object().Position();
+        Vec3 r{l->range, l->range, l->range};
+        if (!BoxInside(planes, p - r, p + r)) continue;
+        Vec3 c = Linear(l->color) * l->intensity;
+        pointPos[points * 4] = p.x, pointPos[points * 4 + 1] = p.y, pointPos[points * 4 + 2] = p.z;
+        pointPos[points * 4 + 3] = l->range;
+        pointColor[points * 3] = c.x, pointColor[points * 3 + 1] = c.y,
+                            pointColor[points * 3 + 2] = c.z;
+        ++points;
     }
-    if (!effects.empty()) {
-        particleVerts_.clear();
-        for (const ParticleEffect* e : effects) {
-            if (view.camera && !view.camera->WithinDrawDistance(e->Object())) continue;
-            // Billboards facing the camera, flying out from the object and fading.
-            Vec3 right = view.rotation * Vec3::Right(), up = view.rotation * Vec3::Up();
-            float t = e->Elapsed();
-            float life =
-                e->loop ? std::fmod(t, 1.0f) : std::min(t / std::max(e->duration, 0.01f), 1.0f);
-            Vec3 origin = e->Object().Position();
-            for (uint32_t i = 0; i < 24; ++i) {
-                float phase = e->loop ? std::fmod(life + Hash(i * 7 + 3), 1.0f) : life;
-                Vec3 dir =
-                    Vec3{Hash(i * 3) - 0.5f, Hash(i * 3 + 1) * 0.8f + 0.2f, Hash(i * 3 + 2) - 0.5f}
-                        .Normalized();
-                Vec3 p = origin + dir * (phase * 1.5f);
-                float half = 0.08f * (1.2f - phase);
-                float alpha = 1 - phase;
-                Vec3 a = p - right * half - up * half, b = p + right * half - up * half,
-                     c = p + right * half + up * half, d = p - right * half + up * half;
-                for (Vec3 q : {a, b, c, a, c, d})
-                    AddVertex(particleVerts_, q, Vec3::Up(), e->color, alpha);
-            }
-        }
-        Mat4 identity = ModelMatrix({}, Quat::Identity(), Vec3::One());
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, identity.data());
-        glUniform4f(uColor_, 1, 1, 1, 1);
-        glUniform1i(uLit_, 0);
-        glUniform1i(uTextured_, 0);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    lighting.points = points;
+    lighting.pointPos = pointPos;
+    lighting.pointColor = pointColor;
+    if (points) lighting.features |= kPoints;
+    DrawBatches(viewBatches_, &lighting);
+    if (ao) {
+        glUseProgram(applyProgram_);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
-        glBindVertexArray(particleVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(float)),
-                     particleVerts_.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size() / 10));
-        glDepthMask(GL_TRUE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
         glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
     }
+
+    if (!effects_.empty()) DrawParticles(view, viewProj);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+void Renderer::UseVariant(const Lighting& l, bool textured) {
+    const MainProgram& p = Variant(l.features | (textured ? kTextured : 0u));
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, l.viewProj->data());
+    glUniform3f(p.light, l.lightDir.x, l.lightDir.y, l.lightDir.z);
+    glUniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);
+    glUniform3f(p.sky, 0.24f, 0.25f, 0.28f);
+    glUniform3f(p.ground, 0.1f, 0.09f, 0.08f);
+    glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, l.lightViewProj->data());
+    glUniform1i(p.pointCount, l.points);
+    if (l.points) {
+        glUniform4fv(p.pointPos, l.points, l.pointPos);
+        glUniform3fv(p.pointColor, l.points, l.pointColor);
+    }
+}
+
+void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {
+    particleVerts_.clear();
+    Vec3 right = view.rotation * Vec3::Right(), up = view.rotation * Vec3::Up();
+    for (const ParticleEffect* e : effects_) {
+        if (view.camera && !view.camera->WithinDrawDistance(e->Object())) continue;
+        // Billboards facing the camera, flying out from the object and fading.
+        float t = e->Elapsed();
+        float life =
+            e->loop ? std::fmod(t, 1.0f) : std::min(t / std::max(e->duration, 0.01f), 1.0f);
+        Vec3 origin = e->Object().Position();
+        for (uint32_t i = 0; i < 24; ++i) {
+            float phase = e->loop ? std::fmod(life + Hash(i * 7 + 3), 1.0f) : life;
+            Vec3 dir =
+                Vec3{Hash(i * 3) - 0.5f, Hash(i * 3 + 1) * 0.8f + 0.2f, Hash(i * 3 + 2) - 0.5f}
+                    .Normalized();
+            Vec3 p = origin + dir * (phase * 1.5f);
+            float half = 0.08f * (1.2f - phase);
+            float alpha = 1 - phase;
+            Vec3 a = p - right * half - up * half, b = p + right * half - up * half,
+                 c = p + right * half + up * half, d = p - right * half + up * half;
+            for (Vec3 q : {a, b, c, a, c, d})
+                particleVerts_.insert(particleVerts_.end(),
+                                      {q.x, q.y, q.z, e->color.x, e->color.y, e->color.z, alpha});
+        }
+    }
+    if (particleVerts_.empty()) return;
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(uParticleViewProj_, 1, GL_FALSE, viewProj.data());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(float)),
+                 particleVerts_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size() / 7));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 } // namespace sneak::client

@@ -13,6 +13,8 @@
 
 namespace sneak {
 class Camera;
+class Light;
+class ParticleEffect;
 class World;
 struct Texture;
 } // namespace sneak
@@ -34,9 +36,18 @@ struct View {
 View FindView(const World& world);
 Mat4 ViewProjection(const View& view, float aspect);
 
-// Draws the world's meshes and particle effects with OpenGL 3.3 core: flat faces, one
-// directional light and ambient, the main texture made from its pattern. Needs a
-// current GL context for its whole life.
+// What the renderer spends time on; both on by default.
+struct RenderLook {
+    bool shadows = true;          // the main light's shadow map
+    bool ambientOcclusion = true; // darkened creases where surfaces meet
+};
+
+// Draws the world's meshes, lights and particle effects with OpenGL 3.3 core. Shapes
+// repeat (every wall is one box stretched), so meshes are drawn instanced, one draw a
+// shape and texture, nearest first, after culling against the view. Lighting is done in
+// linear colour: a sky and ground ambient, the main directional light with its shadow
+// map, up to eight point lights and screen-space ambient occlusion. Needs a current GL
+// context for its whole life.
 class Renderer {
 public:
     Renderer();
@@ -44,29 +55,104 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears the viewport and draws the scene from the world's rendering camera.
+    // Clears the bound framebuffer's viewport and draws the scene from the world's
+    // rendering camera.
     void Draw(const World& world, int width, int height);
     // Meshes drawn by the last Draw (after culling), for the frame-time overlay.
     int DrawnMeshes() const { return drawn_; }
+    // Draw calls of the last Draw's main pass.
+    int DrawCalls() const { return drawCalls_; }
+
+    RenderLook look;
 
 private:
     struct Shape {
-        unsigned vao = 0, vbo = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
+        Vec3 min, max;     // bounds of the unit or model shape
+        bool unit = false; // stretched by the mesh's size per instance
     };
-    using ShapeKey = std::tuple<int, float, float, float, float, float, float>;
-    const Shape& ShapeFor(const Mesh& mesh);
+    // Per mesh this frame: the world transform (3 × 4 rows), normal matrix columns,
+    // linear colour and the texture coordinate stretch.
+    struct Instance {
+        float rows[12];
+        float normal[9];
+        float color[4];
+        float uvScale[3];
+    };
+    struct Item {
+        int shape;
+        const Texture* texture;
+        float distance;
+        int instance;
+        bool caster;
+        Vec3 min, max; // world bounds
+    };
+    struct Batch {
+        int shape;
+        const Texture* texture;
+        int first, count; // in the instance buffer
+        float nearest;
+    };
+    using ShapeKey = std::tuple<int, const Model*, float, float, float, float, float, float>;
+    int ShapeFor(const Mesh& mesh);
     unsigned TextureFor(const Texture* texture);
-    void DrawParticles(const World& world, const View& view, const Mat4& viewProj);
+    void Gather(const World& world, const View& view, const float planes[6][4]);
+    // Sorts the chosen items into batches and appends their instances to the upload.
+    void MakeBatches(bool casters, std::vector<Batch>& out);
+    enum Feature : unsigned { kShadows = 1, kTextured = 2, kPoints = 4 };
+    struct MainProgram {
+        unsigned id = 0;
+        int viewProj = -1, light = -1, lightColor = -1, sky = -1, ground = -1, eye = -1,
+            lightViewProj = -1, pointCount = -1, pointPos = -1, pointColor = -1;
+    };
+    // The main pass's inputs, set on each program variant it switches to.
+    struct Lighting {
+        const Mat4* viewProj = nullptr;
+        const Mat4* lightViewProj = nullptr;
+        Vec3 lightDir, lightColor, eye;
+        unsigned features = 0;
+        int points = 0;
+        const float* pointPos = nullptr;
+        const float* pointColor = nullptr;
+    };
+    const MainProgram& Variant(unsigned features);
+    void UseVariant(const Lighting& lighting, bool textured);
+    // Depth only without `lighting`.
+    void DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting);
+    void DrawShadowMap(const Light& light, Mat4& lightViewProj);
+    void DrawOcclusion(const Mat4& viewProj, int width, int height, const View& view);
+    void DrawParticles(const View& view, const Mat4& viewProj);
 
-    unsigned program_ = 0;
-    int uViewProj_ = -1, uModel_ = -1, uColor_ = -1, uLit_ = -1, uTextured_ = -1, uScale_ = -1,
-        uLight_ = -1, uEye_ = -1;
-    std::map<ShapeKey, Shape> shapes_;
+    std::array<MainProgram, 8> variants_{};
+    unsigned depthProgram_ = 0, aoProgram_ = 0, applyProgram_ = 0, particleProgram_ = 0;
+    int uDepthViewProj_ = -1, uAoDepth_ = -1, uAoProj_ = -1, uAoTexel_ = -1,
+        uParticleViewProj_ = -1;
+    std::vector<Shape> shapes_;
+    std::map<ShapeKey, int> shapeIndex_;
     std::unordered_map<const Texture*, unsigned> textures_;
+    unsigned instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    unsigned aoDepthFbo_ = 0, aoDepthTex_ = 0, aoFbo_ = 0, aoTex_ = 0, emptyVao_ = 0, whiteTex_ = 0;
+    int aoWidth_ = 0, aoHeight_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
+
+    // Reused every frame, so a drawn frame allocates nothing once they are grown.
+    std::vector<const Mesh*> meshes_;
+    std::vector<const ParticleEffect*> effects_;
+    std::vector<const Light*> lights_;
+    std::vector<Item> items_;
+    std::vector<int> order_;
+    std::vector<Instance> instances_, upload_;
+    std::vector<Batch> viewBatches_, shadowBatches_;
     std::vector<float> particleVerts_;
-    int drawn_ = 0;
+    // What the shadow map was last drawn from.
+    bool shadowValid_ = false;
+    Mat4 shadowMatrix_{};
+    std::vector<Instance> shadowCache_;
+    std::vector<int> shadowKeys_;
+    int drawn_ = 0, drawCalls_ = 0;
 };
 
 // The pattern texture's pixels, `n` × `n` RGBA, one repeat of the pattern.

@@ -28,7 +28,6 @@ namespace sneak::client {
 
 namespace {
 
-constexpr int kMaxLoadFrames = 600;
 constexpr float kStickDeadZone = 0.15f;
 
 std::optional<sneak::Key> MapKey(int sc) {
@@ -85,10 +84,12 @@ std::string Fmt(const char* f, double a, double b) {
 } // namespace
 
 Session::Session(Engine& engine, Desktop& desktop, SessionOptions options)
-    : engine_(engine), desktop_(desktop), options_(std::move(options)) {}
+    : engine_(engine), desktop_(desktop), options_(std::move(options)), front_(engine),
+      settingsWindow_(settings_, options_.settingsFile, [this] { ApplySettings(); }) {}
 
 Session::~Session() {
     engine_.renderHook = nullptr;
+    engine_.GetInput().SetSource(nullptr);
     if (audio_) audio_->onStart = nullptr;
     if (ads_) engine_.Ads().SetViewer(nullptr); // it reads this session's clock
     if (controller_) SDL_GameControllerClose(controller_);
@@ -108,16 +109,23 @@ bool Session::Start() {
     audio_ = device.get();
     audio_->onStart = [this](const std::string& clip) { Caption(clip); };
     engine_.Audio().SetDevice(std::move(device));
-    auto overlay = std::make_unique<AdOverlay>(now_);
-    ads_ = overlay.get();
-    engine_.Ads().SetViewer(std::move(overlay));
+    // Players see no ads: without the overlay a request shows nothing and a rewarded
+    // offer is granted at once. The simulated networks are for testing (--ads, settings).
+    if (options_.simulatedAds || settings_.simulatedAds) {
+        auto overlay = std::make_unique<AdOverlay>(now_);
+        ads_ = overlay.get();
+        engine_.Ads().SetViewer(std::move(overlay));
+    }
     ApplySettings();
-    if (!options_.record.empty() && !recorder_.Open(options_.record, error)) {
+    if (!options_.record.empty() &&
+        !recorder_.Open(options_.record, options_.recordReplace, error)) {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
         return false;
     }
     engine_.GetApplication().SetScreenSize(Style().Layout());
     engine_.EnableControls(true);
+    engine_.GetInput().SetSource(this);
+    front_.record = [this](const std::string& line) { recorder_.Line(line); };
     recorder_.Begin(engine_);
     engine_.renderHook = [this] { Draw(); };
 
@@ -125,27 +133,22 @@ bool Session::Start() {
     std::string scene = options_.scene.empty() ? engine_.Scenes().List().NameAt(0) : options_.scene;
     bool isFile = scene.ends_with(".json");
     recorder_.Scene(scene, isFile);
-    DataErrors errors;
-    if (isFile) {
-        if (!engine_.Scenes().LoadFileNow(scene, errors)) {
-            for (const DataError& e : errors)
-                std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());
-            return false;
-        }
-    } else {
-        if (!engine_.Scenes().LoadScene(scene)) {
-            std::fprintf(stderr, "sneakhouse: no scene \"%s\"\n", scene.c_str());
-            return false;
-        }
-        for (int f = 0; engine_.Scenes().Busy() && f < kMaxLoadFrames; ++f)
-            engine_.RunFrame();
+    if (!LoadUntilLive(engine_, scene, isFile, error)) {
+        std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+        return false;
     }
-    engine_.RunFrame();
     return true;
+}
+
+void Session::ApplyCursor(CursorLockMode mode, bool visible) {
+    relative_ = mode != CursorLockMode::None;
+    SDL_SetRelativeMouseMode(relative_ ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(visible || !relative_ ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Session::ApplySettings() {
     engine_.Controls().settings = settings_.controls;
+    front_.fieldOfView = settings_.fieldOfView;
     if (audio_)
         audio_->SetMix(settings_.masterVolume, settings_.musicVolume, settings_.effectsVolume);
     desktop_.SetVsync(settings_.vsync);
@@ -155,16 +158,12 @@ void Session::ApplySettings() {
 void Session::Caption(const std::string& clip) {
     if (!settings_.captions) return;
     if (const char* c = CaptionFor(clip)) {
+        // A sound that repeats (steps, sobs) keeps one line, shown for longer.
+        std::erase_if(captions_, [&](const Shown& s) { return s.text == c; });
         captions_.push_back({c, now_ + 3.0});
         while (captions_.size() > 4)
             captions_.pop_front();
     }
-}
-
-void Session::FeedKey(sneak::Key key, bool down) {
-    engine_.GetInput().SetKey(key, down);
-    recorder_.Line(std::string("key ") + EnumNames<sneak::Key>::names[size_t(key)] +
-                   (down ? " down" : " up"));
 }
 
 void Session::Key(int scancode, bool down) {
@@ -195,15 +194,14 @@ void Session::Key(int scancode, bool down) {
             ads_->Close();
             return;
         }
-        if (scancode == SDL_SCANCODE_ESCAPE && settingsOpen_) {
-            settingsOpen_ = false;
-            std::string error;
-            if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
+        if (scancode == SDL_SCANCODE_ESCAPE && settingsWindow_.open) {
+            settingsWindow_.Close();
             return;
         }
+        front_.PointerOrKeyUsed();
     }
-    if (settingsOpen_ && down) return; // typing in the settings screen moves nobody
-    if (auto k = MapKey(scancode)) FeedKey(*k, down);
+    if (settingsWindow_.open && down) return; // typing in the settings screen moves nobody
+    if (auto k = MapKey(scancode)) front_.Key(*k, down);
 }
 
 WidgetStyle Session::Style() const {
@@ -213,28 +211,13 @@ WidgetStyle Session::Style() const {
     style.screen = {float(w), float(h)};
     style.uiScale = settings_.uiScale;
     style.font = desktop_.Font();
-    style.controls = controls_;
+    style.controls = front_.Controls();
     return style;
 }
 
 Vec2 Session::ToLayout(float x, float y) const {
     WidgetStyle style = Style();
     return Vec2{x, style.screen.y - y} / style.Scale();
-}
-
-void Session::Click(float x, float y) {
-    Vec2 p = ToLayout(x, y);
-    recorder_.Line(Fmt("pointer-click %g %g", p.x, p.y));
-    Vec2 layout = engine_.GetApplication().ScreenSize();
-    if (Ui::PointerClick(engine_.GetWorld(), p, layout)) return;
-    // A finger near an on-screen control: its touch-sized area takes the tap.
-    for (Button* b : controls_) {
-        const RectLayout* r = b ? b->Object().GetComponent<RectLayout>() : nullptr;
-        if (!r || !b->Clickable() || !TouchRect(r->Rect(layout)).Contains(p)) continue;
-        recorder_.Line("click \"@" + b->Object().Path() + "\"");
-        b->Click();
-        return;
-    }
 }
 
 void Session::HandleEvent(const SDL_Event& e) {
@@ -248,21 +231,11 @@ void Session::HandleEvent(const SDL_Event& e) {
         quit_ = true;
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
-            bool wasPlaying = Playing();
-            focused_ = false;
-            // Let go of everything, and hold the game as its pause button would.
-            for (size_t k = 0; k < kKeyCount; ++k)
-                if (input.KeyHeld(sneak::Key(k))) FeedKey(sneak::Key(k), false);
-            input.ReleaseAll();
-            if (wasPlaying) {
-                FeedKey(settings_.controls.bindings[size_t(ControlAction::Pause)], true);
-                FeedKey(settings_.controls.bindings[size_t(ControlAction::Pause)], false);
-            }
-            if (audio_) audio_->SetSuspended(true);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            focused_ = true;
-            if (audio_) audio_->SetSuspended(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            front_.SetFocused(focused);
+            if (audio_) audio_->SetSuspended(!focused);
         }
         break;
     case SDL_KEYDOWN:
@@ -270,7 +243,7 @@ void Session::HandleEvent(const SDL_Event& e) {
         // The desktop's own keys work everywhere; the rest not while typing in settings.
         if ((e.key.keysym.scancode >= SDL_SCANCODE_F1 &&
              e.key.keysym.scancode <= SDL_SCANCODE_F12) ||
-            !(io.WantCaptureKeyboard && settingsOpen_))
+            !(io.WantCaptureKeyboard && settingsWindow_.open))
             Key(e.key.keysym.scancode, true);
         break;
     case SDL_KEYUP:
@@ -288,8 +261,9 @@ void Session::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse) break;
+        front_.PointerOrKeyUsed();
         if (!relative_ && e.button.button == SDL_BUTTON_LEFT)
-            Click(float(e.button.x), float(e.button.y));
+            front_.Click(ToLayout(float(e.button.x), float(e.button.y)));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -307,7 +281,7 @@ void Session::HandleEvent(const SDL_Event& e) {
         recorder_.Line(e.type == SDL_FINGERUP ? "touch end " + std::to_string(id)
                                               : std::string("touch ") + what + " " +
                                                     std::to_string(id) + Fmt(" %g %g", p.x, p.y));
-        if (e.type == SDL_FINGERDOWN) Click(e.tfinger.x * float(w), e.tfinger.y * float(h));
+        if (e.type == SDL_FINGERDOWN) front_.Tap(p);
         break;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -342,43 +316,25 @@ void Session::HandleEvent(const SDL_Event& e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        const auto& b = settings_.controls.bindings;
-        switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            FeedKey(b[size_t(ControlAction::PickUp)], down);
-            break;
-        case SDL_CONTROLLER_BUTTON_B:
-            FeedKey(b[size_t(ControlAction::Drop)], down);
-            break;
-        case SDL_CONTROLLER_BUTTON_X:
-            FeedKey(b[size_t(ControlAction::Perform)], down);
-            break;
-        case SDL_CONTROLLER_BUTTON_Y:
-            FeedKey(b[size_t(ControlAction::Door)], down);
-            break;
-        case SDL_CONTROLLER_BUTTON_START:
-            FeedKey(b[size_t(ControlAction::Pause)], down);
-            break;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            FeedKey(sneak::Key::Space, down);
-            break;
-        default:
-            break;
-        }
+        static const std::pair<int, PadButton> kPad[] = {
+            {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+            {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+            {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+            {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+            {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+            {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+        };
+        for (auto [sdl, pad] : kPad)
+            if (e.cbutton.button == sdl) front_.Pad(pad, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     }
     default:
         break;
     }
-}
-
-bool Session::Playing() const {
-    if (!focused_ || settingsOpen_ || (ads_ && ads_->Showing()) ||
-        engine_.GetClock().TimeScale() <= 0)
-        return false;
-    auto* body = engine_.GetWorld().FindComponent<BodyController>();
-    return body && body->IsActiveAndEnabled();
 }
 
 void Session::Reload() {
@@ -397,52 +353,9 @@ void Session::Reload() {
         reloadUntil_ = now_ + 10;
         return;
     }
-    controls_ = {}; // the old scene's buttons are gone
     recorder_.Line(fromFile ? "# reloaded " + file : "# reloaded " + name);
     reloadMessage_ = "F5: \"" + name + "\" reloaded";
     reloadUntil_ = now_ + 3;
-}
-
-void Session::DrawSettings() {
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always,
-                            {0.5f, 0.5f});
-    ImGui::SetNextWindowSize({io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.8f}, ImGuiCond_Always);
-    bool open = true;
-    if (ImGui::Begin("Settings", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
-        ControlSettings& c = settings_.controls;
-        ImGui::SliderFloat("Mouse sensitivity", &c.mouseSensitivity, 0.01f, 1.0f, "%.2f");
-        ImGui::SliderFloat("Stick sensitivity", &c.stickSensitivity, 20, 400, "%.0f");
-        ImGui::Checkbox("Invert Y", &c.invertY);
-        ImGui::SliderFloat("Field of view", &settings_.fieldOfView, 40, 110, "%.0f degrees");
-        ImGui::SliderFloat("Master volume", &settings_.masterVolume, 0, 1, "%.2f");
-        ImGui::SliderFloat("Music volume", &settings_.musicVolume, 0, 1, "%.2f");
-        ImGui::SliderFloat("Effects volume", &settings_.effectsVolume, 0, 1, "%.2f");
-        ImGui::Checkbox("Fullscreen", &settings_.fullscreen);
-        ImGui::Checkbox("Vsync", &settings_.vsync);
-        ImGui::SliderInt("Frame-rate cap (0: none)", &settings_.frameCap, 0, 240);
-        ImGui::Checkbox("Captions", &settings_.captions);
-        ImGui::SliderFloat("UI scale", &settings_.uiScale, 0.5f, 3, "%.2f");
-        ImGui::Separator();
-        ImGui::TextUnformatted("Key bindings");
-        for (size_t a = 0; a < kControlActionCount; ++a) {
-            int k = int(c.bindings[a]);
-            auto getter = [](void*, int i, const char** out) {
-                *out = EnumNames<sneak::Key>::names[size_t(i)];
-                return true;
-            };
-            if (ImGui::Combo(EnumNames<ControlAction>::names[a], &k, getter, nullptr,
-                             int(kKeyCount)))
-                c.bindings[a] = sneak::Key(k);
-        }
-        ApplySettings();
-    }
-    ImGui::End();
-    if (!open) {
-        settingsOpen_ = false;
-        std::string error;
-        if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
-    }
 }
 
 void Session::DrawOverlays(int width, int height) {
@@ -451,24 +364,12 @@ void Session::DrawOverlays(int width, int height) {
     WidgetStyle style = Style();
     float text = TextPixels(24, style);
     float cx = width * 0.5f, cy = height * 0.5f;
-    if (Playing()) {
+    if (front_.IsPlaying()) {
         float s = std::max(8.0f, height / 90.0f);
         fg.AddLine({cx - s, cy}, {cx + s, cy}, IM_COL32(255, 255, 255, 220), 2);
         fg.AddLine({cx, cy - s}, {cx, cy + s}, IM_COL32(255, 255, 255, 220), 2);
-        // The action an on-screen button would do now, with its key.
-        std::string prompt;
-        for (ControlAction a : {ControlAction::PickUp, ControlAction::Drop, ControlAction::Perform,
-                                ControlAction::Door}) {
-            Button* b = PlayerControls::FindButton(engine_.GetWorld(), a);
-            if (!b || !b->Clickable()) continue;
-            std::string key =
-                EnumNames<sneak::Key>::names[size_t(settings_.controls.bindings[size_t(a)])];
-            for (char& ch : key)
-                ch = char(std::toupper(static_cast<unsigned char>(ch)));
-            if (!prompt.empty()) prompt += "    ";
-            prompt += key + " \xE2\x80\x94 " + std::string(PlayerControls::Describe(a));
-        }
-        if (!prompt.empty()) DrawPlateText(fg, font, text, cx, cy + height * 0.12f, prompt);
+        if (std::string prompt = front_.Prompt(); !prompt.empty())
+            DrawPlateText(fg, font, text, cx, cy + height * 0.12f, prompt);
     }
     float y = height * 0.78f;
     for (auto it = captions_.begin(); it != captions_.end();)
@@ -523,12 +424,6 @@ void Session::WriteScreenshot(int width, int height) {
 void Session::Draw() {
     int w, h;
     desktop_.Size(w, h);
-    // The controls as the player sees them this frame; his taps go to these.
-    for (size_t a = 0; a < kControlActionCount; ++a)
-        controls_[a] = PlayerControls::FindButton(engine_.GetWorld(), ControlAction(a));
-    if (auto* body = engine_.GetWorld().FindComponent<BodyController>())
-        if (SceneObject* cam = body->camera.Get())
-            if (Camera* c = cam->GetComponent<Camera>()) c->fieldOfView = settings_.fieldOfView;
     desktop_.Scene().Draw(engine_.GetWorld(), w, h);
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -539,16 +434,16 @@ void Session::Draw() {
     WidgetStyle style = Style();
     style.pointer = relative_ ? Vec2{-1, -1} : ToLayout(pointerX_, pointerY_);
     DrawWidgets(engine_.GetWorld(), *ImGui::GetBackgroundDrawList(), style);
-    if (engine_.GetApplication().TakeSettingsRequest()) settingsOpen_ = true;
-    if (settingsOpen_)
-        DrawSettings();
-    else if (!Playing() && !engine_.GetWorld().FindComponent<SettingsLink>(true)) {
+    if (engine_.GetApplication().TakeSettingsRequest()) settingsWindow_.open = true;
+    if (settingsWindow_.open)
+        settingsWindow_.Draw();
+    else if (!front_.IsPlaying() && !engine_.GetWorld().FindComponent<SettingsLink>(true)) {
         // Scenes without a "Settings" button of their own get the client's.
         ImGui::SetNextWindowPos({float(w) - 10, 10}, ImGuiCond_Always, {1, 0});
         ImGui::Begin("##settings", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                          ImGuiWindowFlags_NoBackground);
-        if (ImGui::Button("Settings")) settingsOpen_ = true;
+        if (ImGui::Button("Settings")) settingsWindow_.open = true;
         ImGui::End();
     }
     DrawOverlays(w, h);
@@ -579,11 +474,9 @@ int Session::Run() {
             engine_.GetApplication().SetScreenSize(screen);
             recorder_.Line(Fmt("screen %g %g", screen.x, screen.y));
         }
-        bool wantRelative = Playing() && !StoreNoticeUp(engine_.GetStore());
-        if (wantRelative != relative_) {
-            relative_ = wantRelative;
-            SDL_SetRelativeMouseMode(relative_ ? SDL_TRUE : SDL_FALSE);
-        }
+        front_.SetOverlay(settingsWindow_.open || (ads_ && ads_->Showing()) ||
+                          StoreNoticeUp(engine_.GetStore()));
+        front_.BeforeFrame();
 
         Uint64 nowCount = SDL_GetPerformanceCounter();
         double dt = std::clamp(double(nowCount - last) / double(freq), 0.001, 0.1);
@@ -606,7 +499,9 @@ int Session::Run() {
     recorder_.End(engine_);
     std::string error;
     if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
-    return 0;
+    if (!recorder_.Failure().empty())
+        std::fprintf(stderr, "sneakhouse: %s\n", recorder_.Failure().c_str());
+    return recorder_.Failure().empty() ? 0 : 1;
 }
 
 } // namespace sneak::client

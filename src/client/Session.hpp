@@ -3,6 +3,9 @@
 #include "client/Desktop.hpp"
 #include "client/Recorder.hpp"
 #include "client/Settings.hpp"
+#include "client/SettingsWindow.hpp"
+#include "platform/app/FrontEnd.hpp"
+#include "platform/input/Input.hpp"
 
 #include <deque>
 #include <filesystem>
@@ -28,33 +31,35 @@ struct SessionOptions {
     SettingsLoad loaded;          // what the file held when the window opened
     std::filesystem::path record; // empty: no recording
     int quitAfter = 0;            // frames; 0: until the player quits
+    bool simulatedAds = false;    // --ads: show the simulated networks' ads
+    bool recordReplace = false;   // --force: a recording may replace an existing file
 };
 
-// A person playing in the window: devices into the frame's input, the frame loop at
-// the display's pace, the scene and widgets drawn after each frame, and the desktop's
-// own screens on top (settings, frame timings, captions, reload errors).
-class Session {
+// A person playing in the window: SDL's devices into the front-end core, the frame
+// loop at the display's pace, the scene and widgets drawn after each frame, and the
+// desktop's own screens on top (settings, frame timings, captions, reload errors).
+// What the input means (dialogs, focus, taps, prompts) is the core's.
+class Session : public InputSource {
 public:
     Session(Engine& engine, Desktop& desktop, SessionOptions options);
-    ~Session();
+    ~Session() override;
     // Runs until the player or the game quits; the exit code.
     int Run();
+
+    void Poll(Input&) override {} // events are fed before the frame's recorded step
+    void ApplyCursor(CursorLockMode mode, bool visible) override;
 
 private:
     bool Start();
     void HandleEvent(const SDL_Event& e);
     void Key(int scancode, bool down);
-    void FeedKey(sneak::Key key, bool down);
     // A window pixel (y down) as a point of the game's layout (y up).
     Vec2 ToLayout(float x, float y) const;
     WidgetStyle Style() const;
-    void Click(float x, float y);
     void Draw();
     void DrawOverlays(int width, int height);
-    void DrawSettings();
     void ApplySettings();
     void Reload();
-    bool Playing() const;
     void Caption(const std::string& clip);
     void WriteScreenshot(int width, int height);
 
@@ -62,15 +67,14 @@ private:
     Desktop& desktop_;
     SessionOptions options_;
     Settings settings_;
+    FrontEnd front_;
+    SettingsWindow settingsWindow_;
     std::string settingsProblem_;
     Recorder recorder_;
     SdlAudioDevice* audio_ = nullptr; // owned by the engine's audio system
     AdOverlay* ads_ = nullptr;        // owned by the engine's ads system
     _SDL_GameController* controller_ = nullptr;
-    std::array<Button*, kControlActionCount> controls_{}; // as drawn last
     bool quit_ = false;
-    bool focused_ = true;
-    bool settingsOpen_ = false;
     bool showTimings_ = false;
     bool relative_ = false;
     bool screenshot_ = false; // F12: write the next frame to a picture

@@ -238,12 +238,6 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
 
 } // namespace
 
-ScreenRect TouchRect(const ScreenRect& r) {
-    Vec2 c = r.Center();
-    Vec2 half{std::max(r.Size().x, kTouchSize) * 0.5f, std::max(r.Size().y, kTouchSize) * 0.5f};
-    return {c - half, c + half};
-}
-
 float WidgetStyle::Scale() const {
     return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 3.0f);
 }

@@ -36,11 +36,6 @@ struct WidgetStyle {
     Vec2 Layout() const { return screen / Scale(); }
 };
 
-// Layout units a finger needs: an on-screen control smaller than this grows around its
-// centre to it.
-inline constexpr float kTouchSize = 96;
-ScreenRect TouchRect(const ScreenRect& rect);
-
 // Pixels of text for a label of `fontSize` at this window size: it grows with the
 // window and the UI scale, and never drops below 16 px at 720 lines.
 float TextPixels(float fontSize, const WidgetStyle& style);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,87 @@ TEST(Shot, SwitchedOffButtonsKeepAHatchedFaceAndTheSpeakerShowsItsState) {
     EXPECT_GT(red(672, 705), 50);
 }
 
+// Mean brightness of a box of the picture.
+double MeanLuma(const Picture& p, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += At(p, x, y).Luma();
+    return sum / double((x1 - x0) * (y1 - y0));
+}
+
+// The render fixture with `from` replaced by `to`, written to a temporary folder.
+std::string FixtureVariant(const std::string& from, const std::string& to, fs::path& dir) {
+    char tmpl[] = "/tmp/sneak-look-XXXXXX";
+    if (!mkdtemp(tmpl)) return "";
+    dir = tmpl;
+    std::ifstream in(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    size_t at = text.find(from);
+    if (at == std::string::npos) return "";
+    text.replace(at, from.size(), to);
+    fs::path file = dir / "look.scene.json";
+    std::ofstream(file) << text;
+    return file.string();
+}
+
+TEST(Shot, TheTableShadowsTheFloorBesideItAndTheTiledFloorVaries) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    Picture lit, unshadowed;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", lit));
+    fs::path dir;
+    std::string variant = FixtureVariant("\"castShadows\": true", "\"castShadows\": false", dir);
+    ASSERT_FALSE(variant.empty());
+    ASSERT_TRUE(Shoot(variant, "--size 640x360 --frames 2", unshadowed));
+    fs::remove_all(dir);
+    // The plain patch beside the table lies in its shadow only when the table casts one;
+    // further off the patch is the same in both.
+    double shade = MeanLuma(lit, 335, 132, 395, 152),
+           bare = MeanLuma(unshadowed, 335, 132, 395, 152);
+    EXPECT_LT(shade, bare - 25) << shade << " vs " << bare;
+    EXPECT_NEAR(MeanLuma(lit, 450, 150, 530, 180), MeanLuma(unshadowed, 450, 150, 530, 180), 4);
+    // The tiled floor goes light and dark across the picture; the untextured patch does not.
+    int lo = 255, hi = 0;
+    for (int x = 0; x < 640; ++x) {
+        lo = std::min(lo, At(lit, x, 300).Luma());
+        hi = std::max(hi, At(lit, x, 300).Luma());
+    }
+    EXPECT_GT(hi - lo, 60);
+    int plainLo = 255, plainHi = 0;
+    for (int x = 450; x < 530; ++x) {
+        plainLo = std::min(plainLo, At(lit, x, 165).Luma());
+        plainHi = std::max(plainHi, At(lit, x, 165).Luma());
+    }
+    EXPECT_LT(plainHi - plainLo, 12);
+}
+
+TEST(Shot, AModelTableStandsOnLegsWhereABoxWouldBeSolid) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    auto brownIn = [](const Picture& p, int y) {
+        int n = 0;
+        for (int x = 250; x < 390; ++x) {
+            Pixel q = At(p, x, y);
+            n += q.r > q.b + 25 && q.r > q.g + 10;
+        }
+        return n;
+    };
+    Picture model, box;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", model));
+    fs::path dir;
+    std::string variant = FixtureVariant("\"model\": \"table\"", "\"shape\": \"box\"", dir);
+    ASSERT_FALSE(variant.empty());
+    ASSERT_TRUE(Shoot(variant, "--size 640x360 --frames 2", box));
+    fs::remove_all(dir);
+    // Both show a top; under it the model shows two legs and the floor between them.
+    EXPECT_GT(brownIn(model, 95), 80);
+    EXPECT_GT(brownIn(box, 95), 80);
+    EXPECT_GT(brownIn(model, 130), 3);
+    EXPECT_LT(brownIn(model, 130), 40);
+    EXPECT_GT(brownIn(box, 130), 80);
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -203,6 +285,42 @@ TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     EXPECT_NE(log2.find("12x9000"), std::string::npos) << log2;
     EXPECT_FALSE(fs::exists(dir / "x.png"));
     fs::remove_all(dir);
+}
+
+// The owner walking past: his hands move against his shirt from one frame to another.
+TEST(Shot, TheOwnersArmsSwingAsHeWalks) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    struct Spot {
+        double handX = 0, shirtX = 0;
+    };
+    auto measure = [](const Picture& p, Spot& s) {
+        double hx = 0, sx = 0;
+        int hands = 0, shirt = 0;
+        for (int y = 100; y < 200; ++y) // from the shoulders to the hips
+            for (int x = 0; x < p.width; ++x) {
+                const Pixel c = At(p, x, y);
+                if (c.r > 170 && c.g > 110 && c.b > 80 && c.r > c.b + 40 && c.g < c.r - 20) {
+                    hx += x;
+                    ++hands;
+                } else if (c.b > c.r + 60 && c.b > 90) {
+                    sx += x;
+                    ++shirt;
+                }
+            }
+        if (hands < 20 || shirt < 200) return false;
+        s = {hx / hands, sx / shirt};
+        return true;
+    };
+    const std::string scene = std::string(SNEAK_TEST_FIXTURES) + "/owner_walk.scene.json";
+    Picture a, b;
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 20", a));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 34", b));
+    Spot sa, sb;
+    ASSERT_TRUE(measure(a, sa)) << "the owner's hands and shirt are in the first picture";
+    ASSERT_TRUE(measure(b, sb)) << "and in the second";
+    EXPECT_GT(sb.shirtX, sa.shirtX + 20) << "he walked on";
+    const double before = sa.handX - sa.shirtX, after = sb.handX - sb.shirtX;
+    EXPECT_GT(std::abs(after - before), 8) << before << " vs " << after;
 }
 
 } // namespace

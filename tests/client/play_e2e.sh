@@ -56,7 +56,7 @@ grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
 grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
 z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
 awk -v z="$z" 'BEGIN { exit !(z > -2.5) }' || fail "the player did not walk forward (z = $z)"
-grep -q '^key escape down$' "$DIR/walk.scn" || fail "losing focus did not pause"
+grep -q '^click "@.*PauseButton"$' "$DIR/walk.scn" || fail "losing focus did not pause"
 echo 'expect text @Status "picked up"' >>"$DIR/walk.scn"
 echo 'expect text @PauseStatus "paused"' >>"$DIR/walk.scn"
 "$BIN" --quiet run "$DIR/walk.scn" >"$DIR/walk-replay.log" 2>&1 || fail "the walk replay differs"
@@ -71,7 +71,7 @@ chmod +x "$DIR/menu-play.sh"
 sed -i 's/--quit-after 200/--quit-after 330/' "$DIR/session.sh"
 xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash game \
     "$DIR/menu-play.sh" || fail "the game session failed"
-grep -q '^expect scene MainMenu$' "$DIR/game.scn" || fail "the main menu never came up"
+grep -q '^expect scene "MainMenu"$' "$DIR/game.scn" || fail "the main menu never came up"
 grep -q '^pointer-click 640 510$' "$DIR/game.scn" || fail "the click on Play was not recorded"
 echo 'expect active @Canvas/LevelSelectionPanel true' >>"$DIR/game.scn"
 echo 'expect active @Canvas/MainPanel false' >>"$DIR/game.scn"
@@ -86,7 +86,7 @@ EOS
 chmod +x "$DIR/menu-exit.sh"
 xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \
     "$DIR/menu-exit.sh" || fail "the quitting session failed"
-steps=$(grep -c '^step ' "$DIR/quit.scn")
+steps=$(awk '/^step /{n += (NF >= 3 ? $3 : 1)} END{print n + 0}' "$DIR/quit.scn")
 [ "$steps" -lt 320 ] || fail "Exit did not quit the window ($steps frames)"
 grep -q 'progress is kept in the store' "$DIR/quit.log" || fail "no clean quit"
 echo 'expect quit true' >>"$DIR/quit.scn"

@@ -3,7 +3,7 @@
 #include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/MonetisationScript.hpp"
 #include "game/ads/RewardedAdsButton.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/ads/AdsNetworks.hpp"
 #include "platform/app/Scenario.hpp"
 
 namespace sneak::game {
@@ -18,14 +18,19 @@ constexpr const char* kUsage =
     "ads expect interstitial|rewarded primary|fallback loaded|unloaded";
 
 bool Loaded(bool rewarded, bool primary) {
-    if (!primary) return rewarded ? RewardedAdsButton::isloaded : InterstitialAdExample::isLoaded;
-    const MonetisationScript* s = MonetisationScript::instancee.Get();
+    if (!primary) return rewarded ? RewardedAdsButton::adLoaded : InterstitialAdExample::adLoaded;
+    const MonetisationScript* s = MonetisationScript::instance.Get();
     return s && (rewarded ? s->RewardedLoaded() : s->InterstitialLoaded());
 }
 
 bool AdsCommand(ScenarioRunner& runner, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
-    ads::AdsSystem& system = runner.GetEngine().Ads();
+    ads::AdsSystem* ads = runner.GetServices().Get<ads::AdsSystem>();
+    if (!ads) {
+        error = "ads: this run has no ad networks";
+        return false;
+    }
+    ads::AdsSystem& system = *ads;
     if (w.size() == 3 && (w[1] == "interstitial" || w[1] == "rewarded")) {
         ads::Fill fill;
         if (!ads::ParseFill(w[2], fill)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -8,13 +9,11 @@
 namespace sneak::game {
 
 // Keeps one interstitial of the second network loaded and shows it.
-class InterstitialAdExample : public Component {
+class InterstitialAdExample : public Component, public Manager<InterstitialAdExample> {
 public:
     std::string AdUnitId = "Interstitial_Android";
     std::string _adUnitId;
-    static inline bool isLoaded = false;
-    static inline Ref<InterstitialAdExample> instance;
-
+    static inline bool adLoaded = false;
     void OnCreate() override;
     void LoadAd();
     void ShowAd();

@@ -18,7 +18,7 @@ int ActiveAdMode(const SceneManager* scenes) {
     const int index = scenes ? scenes->ActiveBuildIndex() : -1;
     if (index >= 0) return index;
     if (GameManager::instance) return Scenes::kGamePlayIndex;
-    if (watchVideoManager::Instance) return Scenes::kGamePlayCopyIndex;
+    if (watchVideoManager::instance) return Scenes::kGamePlayCopyIndex;
     return index;
 }
 
@@ -39,7 +39,7 @@ void MonetisationScript::OnFirstFrame() {
 
 void MonetisationScript::Singleton() {
     GetWorld().MarkSurvive(&Object());
-    ClaimSingleton(instancee, this);
+    ClaimInstance();
 }
 
 void MonetisationScript::LoadInterstitialVanto() {
@@ -74,7 +74,7 @@ void MonetisationScript::ShowInterstitial() {
     if (InterstitialLoaded()) {
         ++interstitialsShown;
         interstitialVanto->Show();
-    } else if (InterstitialAdExample::isLoaded) {
+    } else if (InterstitialAdExample::adLoaded) {
         if (InterstitialAdExample* fallback = InterstitialAdExample::instance.Get()) {
             ++interstitialsShown;
             fallback->ShowAd();
@@ -88,7 +88,7 @@ void MonetisationScript::showRewarded() {
     ++rewardedRequests;
     if (RewardedLoaded()) {
         rewardedVideoVanto->Show();
-    } else if (RewardedAdsButton::isloaded) {
+    } else if (RewardedAdsButton::adLoaded) {
         if (RewardedAdsButton* fallback = RewardedAdsButton::instance.Get())
             fallback->ShowAd();
         else
@@ -122,7 +122,7 @@ void MonetisationScript::GiveReward() {
             Log::Error("MonetisationScript.GiveReward: no live GameManager");
         break;
     case Scenes::kGamePlayCopyIndex:
-        if (watchVideoManager* w = watchVideoManager::Instance.Get())
+        if (watchVideoManager* w = watchVideoManager::instance.Get())
             w->RetryAgainAfterWatchedVideo();
         else
             Log::Error("MonetisationScript.GiveReward: no live watchVideoManager");
@@ -141,7 +141,7 @@ void MonetisationScript::RewardFailed() {
             Log::Error("MonetisationScript.RewardFailed: no live GameManager");
         break;
     case Scenes::kGamePlayCopyIndex:
-        if (watchVideoManager* w = watchVideoManager::Instance.Get())
+        if (watchVideoManager* w = watchVideoManager::instance.Get())
             w->OrvidVideoFailToLoad();
         else
             Log::Error("MonetisationScript.RewardFailed: no live watchVideoManager");

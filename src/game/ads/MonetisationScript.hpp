@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/ads/AdsNetworks.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -16,10 +17,8 @@ namespace sneak::game {
 // The game's one ad service. It survives scene loads, keeps one primary interstitial
 // and one primary rewarded ad loaded, falls back on the second network's components
 // when its own are not loaded, and grants a reward in the mode that is running.
-class MonetisationScript : public Component {
+class MonetisationScript : public Component, public Manager<MonetisationScript> {
 public:
-    static inline Ref<MonetisationScript> instancee;
-
     // Counters for scripts and tests: every request, and those a network served.
     int interstitialRequests = 0;
     int interstitialsShown = 0;

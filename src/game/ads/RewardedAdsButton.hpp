@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -9,12 +10,11 @@ namespace sneak::game {
 
 // Keeps one rewarded video of the second network loaded, shows it and grants the
 // reward through the ad service when a view is completed.
-class RewardedAdsButton : public Component {
+class RewardedAdsButton : public Component, public Manager<RewardedAdsButton> {
 public:
     std::string AdUnitId = "Rewarded_Android";
     std::string _adUnitId;
-    static inline Ref<RewardedAdsButton> instance;
-    static inline bool isloaded = false;
+    static inline bool adLoaded = false;
 
     void OnCreate() override;
     void LoadAd();

@@ -12,7 +12,7 @@ namespace sneak::game {
 
 namespace {
 MonetisationScript* AdService(const char* operation) {
-    MonetisationScript* s = MonetisationScript::instancee.Get();
+    MonetisationScript* s = MonetisationScript::instance.Get();
     if (!s)
         Log::Error(std::string("watchVideoManager.") + operation + ": no live MonetisationScript");
     return s;
@@ -20,7 +20,7 @@ MonetisationScript* AdService(const char* operation) {
 } // namespace
 
 void watchVideoManager::OnCreate() {
-    ClaimSingleton(Instance, this);
+    ClaimInstance();
 }
 
 void watchVideoManager::OnFirstFrame() {
@@ -60,7 +60,7 @@ void watchVideoManager::failed() {
 }
 
 void watchVideoManager::RetryAgainAfterWatchedVideo() {
-    UIManager1* screens = UIManager1::Instance();
+    UIManager1* screens = UIManager1::Instance(GetWorld());
     if (!screens) {
         Log::Error("watchVideoManager.RetryAgainAfterWatchedVideo: no UIManager1 to reload "
                    "the scene; no retry");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -8,9 +9,8 @@ namespace sneak::game {
 
 // The rewarded-video prompts of the scripted-sequence scene and the hand-over of the
 // reward position through "pos".
-class watchVideoManager : public Component {
+class watchVideoManager : public Component, public Manager<watchVideoManager> {
 public:
-    static inline Ref<watchVideoManager> Instance;
     Ref<SceneObject> noAdAvialbel;
     Ref<SceneObject> failedPanel;
 

@@ -37,9 +37,24 @@ bool DoorController::HasAnimator() {
     return false;
 }
 
+// A door with a source of its own sounds where it stands, whoever moves it, so the
+// player hears the owner coming through; others use the level's shared sources.
+void DoorController::Sound(bool opening) {
+    if (!ownSoundLooked_) {
+        ownSound_ = GetComponent<AudioSource>();
+        ownSoundLooked_ = true;
+    }
+    if (AudioSource* own = ownSound_.Get()) {
+        if (opening ? openClip : closeClip) own->clip = opening ? openClip : closeClip;
+        own->Play();
+    } else if (!isEnemy) {
+        PlayDoorSound(Object());
+    }
+}
+
 void DoorController::DoorOpen() {
     if (!HasAnimator()) return;
-    if (!isEnemy && !animator->GetBool("Open")) PlayDoorSound(Object());
+    if (!animator->GetBool("Open")) Sound(true);
     isOpen = true;
     animator->SetBool("Open", true);
     if (isEnemy) StartRoutine(CloseDoorAfterSomeSeconds());
@@ -47,7 +62,7 @@ void DoorController::DoorOpen() {
 
 void DoorController::DoorClose() {
     if (!HasAnimator()) return;
-    if (!isEnemy && animator->GetBool("Open")) PlayDoorSound(Object());
+    if (animator->GetBool("Open")) Sound(false);
     isOpen = false;
     animator->SetBool("Open", false);
 }
@@ -63,6 +78,8 @@ void DoorController::Reflect(TypeBuilder<DoorController>& t) {
     t.Field("animator", &DoorController::animator)
         .Field("isOpen", &DoorController::isOpen)
         .Field("isEnemy", &DoorController::isEnemy)
+        .Field("openClip", &DoorController::openClip)
+        .Field("closeClip", &DoorController::closeClip)
         .Op("DoorOpen", &DoorController::DoorOpen)
         .Op("DoorClose", &DoorController::DoorClose);
 }

@@ -6,7 +6,9 @@
 
 namespace sneak {
 class Animator;
-}
+class AudioSource;
+class AudioClip;
+} // namespace sneak
 
 namespace sneak::game {
 
@@ -15,6 +17,9 @@ class DoorController : public Component {
 public:
     bool isOpen = false;
     bool isEnemy = false;
+    // Clips for a door's own audio source, when it has one; unset keeps the source's.
+    const AudioClip* openClip = nullptr;
+    const AudioClip* closeClip = nullptr;
 
     void DoorOpen();
     void DoorClose();
@@ -24,7 +29,10 @@ public:
 private:
     Routine CloseDoorAfterSomeSeconds();
     bool HasAnimator();
+    void Sound(bool opening);
     Ref<Animator> animator;
+    Ref<AudioSource> ownSound_;
+    bool ownSoundLooked_ = false;
 };
 
 } // namespace sneak::game

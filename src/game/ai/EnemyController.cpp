@@ -16,8 +16,12 @@ constexpr float kWatchVideoDelay = 6.0f;
 }
 
 void EnemyController::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Initialize();
+    // Later levels have him look behind him as well.
+    if (GameManager* gm = GameManager::instance.Get())
+        if (LevelHandler* level = gm->currentLevelHandler.Get(); level && level->ownerBackRays)
+            isBackRayCast = true;
 }
 
 bool EnemyController::PatrolIndex(int& index) {
@@ -35,6 +39,15 @@ void EnemyController::PlayLaugh() {
         gm->laughing_AudioSource->Play();
     else
         Error("no GameManager laughing_AudioSource");
+}
+
+void EnemyController::Spotted() {
+    if (UIManager* ui = UIManager::instance.Get()) ui->ShowOwnerCaption("The owner has seen you!");
+}
+
+void EnemyController::GaveUp() {
+    if (UIManager* ui = UIManager::instance.Get())
+        ui->ShowOwnerCaption("The owner gave up looking for you");
 }
 
 bool* EnemyController::GameOverFlag() {

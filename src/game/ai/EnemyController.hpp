@@ -1,16 +1,15 @@
 #pragma once
 
 #include "game/ai/HouseOwner.hpp"
+#include "game/core/Manager.hpp"
 
 namespace sneak::game {
 
 // The house owner of the prank levels, driven by the level controller: its level
 // picks the patrol, its sounds, game-over flag and player serve the catch.
-class EnemyController : public HouseOwner {
+class EnemyController : public HouseOwner, public Manager<EnemyController> {
 public:
     using LevelPatrolPoints = HouseOwner::LevelPatrolPoints;
-
-    static inline Ref<EnemyController> instance;
 
     void OnFirstFrame() override; // singleton step, then Initialize()
 
@@ -19,6 +18,8 @@ public:
 protected:
     bool PatrolIndex(int& index) override;
     void PlayLaugh() override;
+    void Spotted() override;
+    void GaveUp() override;
     bool* GameOverFlag() override;
     SceneObject* CaughtPlayer(std::string& missing) override;
     RigidBody* CaughtBody() override;

@@ -5,30 +5,32 @@
 
 #include "game/core/Keys.hpp"
 #include "game/sequences/GameManager1.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavAgent.hpp"
 #include "platform/object/World.hpp"
 #include "platform/physics/RigidBody.hpp"
+#include "platform/store/Store.hpp"
 
 namespace sneak::game {
 
 namespace {
 
-SceneObject* HubPlayer() {
-    GameManager1* hub = GameManager1::Instance();
+SceneObject* HubPlayer(const World& world) {
+    GameManager1* hub = GameManager1::Instance(world);
     return hub ? hub->Player.Get() : nullptr;
 }
 } // namespace
 
 void EnemyController2::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Initialize();
 }
 
 bool EnemyController2::PatrolIndex(int& index) {
-    index = Engine::Get().GetStore().GetInt(Keys::Activity);
+    Store* store = Service<Store>();
+    if (!store) return false;
+    index = store->GetInt(Keys::Activity);
     return true;
 }
 
@@ -40,13 +42,13 @@ void EnemyController2::PlayLaugh() {
 }
 
 SceneObject* EnemyController2::CaughtPlayer(std::string& missing) {
-    SceneObject* player = HubPlayer();
+    SceneObject* player = HubPlayer(GetWorld());
     if (!player) missing = "no GameManager1 Player to turn";
     return player;
 }
 
 RigidBody* EnemyController2::CaughtBody() {
-    SceneObject* player = HubPlayer();
+    SceneObject* player = HubPlayer(GetWorld());
     return player ? player->GetComponent<RigidBody>() : nullptr;
 }
 

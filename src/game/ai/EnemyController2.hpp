@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ai/HouseOwner.hpp"
+#include "game/core/Manager.hpp"
 #include "platform/object/CallbackList.hpp"
 
 #include <vector>
@@ -14,11 +15,9 @@ namespace sneak::game {
 // The house owner of the scripted-sequence activities: the stored activity picks its
 // patrol, it owns its sounds and game-over flag, finds the player through the hub and
 // reports the failure through OnFail instead of the rewarded-video offer.
-class EnemyController2 : public HouseOwner {
+class EnemyController2 : public HouseOwner, public Manager<EnemyController2> {
 public:
     using LevelPatrolPoints = HouseOwner::LevelPatrolPoints;
-
-    static inline Ref<EnemyController2> instance;
 
     Ref<AudioSource> hit_AudioSource;
     Ref<AudioSource> laughing_AudioSource;

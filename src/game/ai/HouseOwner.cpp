@@ -2,6 +2,7 @@
 
 #include "game/ai/DoorController.hpp"
 #include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavAgent.hpp"
 #include "platform/nav/NavPath.hpp"
@@ -10,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/render/ParticleEffect.hpp"
+#include "platform/time/Time.hpp"
 
 #include <string>
 
@@ -29,6 +31,8 @@ void HouseOwner::Initialize() {
     waitForSeconds_RayCastLeft = 0.05f;
     waitForSeconds_RayCastMiddle = 0.05f;
     waitForSeconds_Back = 0.5f;
+    startPosition_ = Object().Position();
+    startRotation_ = Object().Rotation();
     if (!HasParts()) return;
     agent->autoBraking = false;
 
@@ -65,6 +69,24 @@ void HouseOwner::SetDestinationAtStart() {
     GoToDestination();
 }
 
+void HouseOwner::ResetToStart() {
+    StopRoutine(followStep_);
+    StopRoutine(giveUpCheck_);
+    StopRoutine(idleWait_);
+    isPlayerDetected = false;
+    isIdle = false;
+    target = {};
+    if (alertSign) alertSign->SetActive(false);
+    destinationPoint = 0;
+    if (agent) {
+        agent->ResetPath();
+        agent->Warp(startPosition_);
+    }
+    Object().SetPosition(startPosition_);
+    Object().SetRotation(startRotation_);
+    GoToDestination();
+}
+
 void HouseOwner::GoToDestination() {
     if (!HasParts()) return;
     if (!isPlayerDetected) {
@@ -97,7 +119,7 @@ void HouseOwner::GoIdle() {
     isPlayerDetected = false;
     agent->isStopped = true;
     SetWalking(false);
-    StartRoutine(StartMovingAgain());
+    idleWait_ = StartRoutine(StartMovingAgain());
 }
 
 Routine HouseOwner::StartMovingAgain() {
@@ -131,6 +153,7 @@ void HouseOwner::OnTriggerEnter(Collider& other) {
 
 void HouseOwner::OnFrame() {
     if (!HasParts()) return;
+    Footsteps();
     if (!isIdle && !isPlayerDetected && !agent->PathPending() &&
         agent->RemainingDistance() < kArrivalDistance)
         GoToDestination();
@@ -151,6 +174,24 @@ void HouseOwner::OnFrame() {
             reportedLookAt_ = true;
         }
     }
+}
+
+// A step every interval while he is under way, quicker when he runs.
+void HouseOwner::Footsteps() {
+    AudioSource* source = footsteps.Get();
+    if (!source) return;
+    const bool moving = !agent->isStopped && agent->speed > 0 && agent->HasPath() &&
+                        agent->RemainingDistance() > kArrivalDistance;
+    if (!moving) {
+        sinceStep_ = 0;
+        return;
+    }
+    sinceStep_ += Time::UnscaledDeltaTime() * Time::TimeScale();
+    const float interval =
+        footstepInterval * (agent->speed > agentSpeed && agentSpeed > 0 ? 0.6f : 1.0f);
+    if (sinceStep_ < interval) return;
+    sinceStep_ = 0;
+    source->Play();
 }
 
 void HouseOwner::CatchPlayer(bool& gameOver) {
@@ -220,9 +261,11 @@ void HouseOwner::RayCast(SceneObject* startPos) {
         target = hit.object;
         if (!isPlayerDetected) {
             isPlayerDetected = true;
+            if (alertSign) alertSign->SetActive(true);
             PlayLaugh();
+            Spotted();
             followStep_ = StartRoutine(FollowPlayer());
-            StartRoutine(CheckDistanceBTW_Enemy_And_Target());
+            giveUpCheck_ = StartRoutine(CheckDistanceBTW_Enemy_And_Target());
             if (animator) animator->SetTrigger("Run");
         }
     } else if (tag == "Door") {
@@ -265,6 +308,8 @@ Routine HouseOwner::CheckDistanceBTW_Enemy_And_Target() {
 void HouseOwner::GiveUp() {
     StopRoutine(followStep_);
     isPlayerDetected = false;
+    if (alertSign) alertSign->SetActive(false);
+    GaveUp();
     GoIdle();
 }
 

@@ -13,6 +13,7 @@
 
 namespace sneak {
 class Animator;
+class AudioSource;
 class NavAgent;
 class ParticleEffect;
 class Collider;
@@ -50,6 +51,11 @@ public:
     Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
         rayCastPosition_Back_Left;
     bool isBackRayCast = false;
+    // Shown over his head while he chases the player; optional.
+    Ref<SceneObject> alertSign;
+    // His steps, played on his own source while he walks or runs; optional.
+    Ref<AudioSource> footsteps;
+    float footstepInterval = 0.55f;
     LayerMask detectionLayer;
     int destinationPoint = 0;
     bool isIdle = false;
@@ -61,6 +67,9 @@ public:
     void OnTriggerEnter(Collider& other) override;
 
     void SetDestinationAtStart();
+    // Back where he stood and facing as he did when the level began, patrolling from the
+    // start of his list, with no chase, give-up check or pause pending.
+    void ResetToStart();
     void SetDestinationAfter_Drop(SceneObject* position);
     void PlayHitSound();
 
@@ -89,6 +98,9 @@ protected:
     virtual void AfterCatch() {}
     virtual void PlayHit() = 0;
     virtual void AfterHit() {}
+    // He has just seen the player, or has just given up the chase.
+    virtual void Spotted() {}
+    virtual void GaveUp() {}
 
 private:
     void GoToDestination();
@@ -111,8 +123,12 @@ private:
     LevelPatrolPoints currentPatrolPoints;
     // At most one front and one back sight loop per owner, however many patrol steps run.
     RoutineId frontLoop_ = 0, backLoop_ = 0;
-    RoutineId followStep_ = 0;
+    RoutineId followStep_ = 0, giveUpCheck_ = 0, idleWait_ = 0;
+    Vec3 startPosition_{};
+    Quat startRotation_{};
     uint64_t sightRays_ = 0;
+    float sinceStep_ = 0;
+    void Footsteps();
     bool reportedParts_ = false, reportedPatrol_ = false, reportedOrigin_ = false,
          reportedLookAt_ = false;
 };

@@ -1,7 +1,7 @@
 #include "game/core/AsyncSceneLoad.hpp"
 
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneManager.hpp"
 #include "platform/time/Time.hpp"
 
 #include <algorithm>
@@ -18,12 +18,14 @@ std::string ProgressLabelText(float progress) {
     return buf;
 }
 
-Routine LoadSceneAsync(std::string sceneName, AsyncLoadOptions options) {
+namespace {
+Routine LoadSceneAsyncWith(SceneManager* scenes, std::string sceneName, AsyncLoadOptions options) {
+    if (!scenes) co_return; // the owner has logged the missing service
     if (options.timeScaleToOne) Time::SetTimeScale(1);
     if (SceneObject* panel = options.loadingPanel.Get()) panel->SetActive(true);
     if (options.preWait > 0) co_await Seconds(options.preWait);
 
-    auto load = Engine::Get().Scenes().LoadSceneAsync(sceneName);
+    auto load = scenes->LoadSceneAsync(sceneName);
     if (options.logLines) Log::Warning("Load Async Scene");
     while (!load->done) {
         if (Text* label = options.progressLabel.Get())
@@ -31,6 +33,12 @@ Routine LoadSceneAsync(std::string sceneName, AsyncLoadOptions options) {
         co_await NextFrame();
     }
     if (options.logLines) Log::Warning("Load Async Scene Completed");
+}
+} // namespace
+
+Routine LoadSceneAsync(const Component& owner, std::string sceneName, AsyncLoadOptions options) {
+    return LoadSceneAsyncWith(owner.Service<SceneManager>(), std::move(sceneName),
+                              std::move(options));
 }
 
 } // namespace sneak::game

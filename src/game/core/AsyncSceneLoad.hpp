@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/time/Routine.hpp"
 #include "platform/ui/Text.hpp"
@@ -21,7 +22,8 @@ struct AsyncLoadOptions {
 std::string ProgressLabelText(float progress);
 
 // The common routine shape of every asynchronous scene load. Start it on the
-// component that owns it: StartRoutine(LoadSceneAsync("GamePlay", options)).
-Routine LoadSceneAsync(std::string sceneName, AsyncLoadOptions options);
+// component that owns it: StartRoutine(LoadSceneAsync(*this, "GamePlay", options)); the
+// scenes are the owner's world's.
+Routine LoadSceneAsync(const Component& owner, std::string sceneName, AsyncLoadOptions options);
 
 } // namespace sneak::game

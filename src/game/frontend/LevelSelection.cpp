@@ -21,7 +21,7 @@ void ShowFallbackInterstitial(const char* caller) {
 }
 
 void LevelSelection::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Initialization();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/ui/Button.hpp"
@@ -10,9 +11,8 @@ namespace sneak::game {
 
 // The prank mode's level selector: one button per level, enabled up to the number of
 // unlocked levels; a locked button is disabled and shows its first child, the lock.
-class LevelSelection : public Component {
+class LevelSelection : public Component, public Manager<LevelSelection> {
 public:
-    static inline Ref<LevelSelection> instance;
     std::vector<Ref<Button>> levels_BTN;
 
     void OnFirstFrame() override;

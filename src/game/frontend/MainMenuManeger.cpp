@@ -31,7 +31,7 @@ std::string MainMenuManeger::StorePageLink(const std::string& host, const std::s
 }
 
 void MainMenuManeger::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
 }
 
 void MainMenuManeger::Play() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 
@@ -8,9 +9,8 @@
 namespace sneak::game {
 
 // The main menu's own buttons: play, rate us, more games, exit.
-class MainMenuManeger : public Component {
+class MainMenuManeger : public Component, public Manager<MainMenuManeger> {
 public:
-    static inline Ref<MainMenuManeger> instance;
     // The app store's host, a setting of the deployment.
     std::string storeHost;
 

@@ -1,19 +1,21 @@
 #include "game/frontend/MenuSceneLink.hpp"
 
 #include "game/core/AsyncSceneLoad.hpp"
-#include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/scene/SceneManager.hpp"
 
 namespace sneak::game {
 
 void MenuSceneLink::Load() {
-    if (Engine::Get().Scenes().List().IndexOf(sceneName) < 0) {
+    const SceneManager* scenes = Service<SceneManager>();
+    if (!scenes) return;
+    if (scenes->List().IndexOf(sceneName) < 0) {
         Log::Error("MenuSceneLink: no scene \"" + sceneName + "\" in the scene list");
         return;
     }
     AsyncLoadOptions options;
     options.loadingPanel = loadingPanel;
-    StartRoutine(LoadSceneAsync(sceneName, options));
+    StartRoutine(LoadSceneAsync(*this, sceneName, options));
 }
 
 } // namespace sneak::game

@@ -27,7 +27,7 @@ void SharedContentHandler::OnCreate() {
 }
 
 void SharedContentHandler::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
     Time::SetTimeScale(1);
     if (Text* label = playerCash.Get())
         if (const Store* store = Service<Store>())
@@ -62,7 +62,7 @@ void SharedContentHandler::Go_To_GamePlay_From_LevelSelection() {
 }
 
 Routine SharedContentHandler::Wait() {
-    return LoadSceneAsync(std::string(Scenes::GamePlay), {});
+    return LoadSceneAsync(*this, std::string(Scenes::GamePlay), {});
 }
 
 void SharedContentHandler::Rewarded_Video_Show() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
@@ -13,9 +14,8 @@ namespace sneak::game {
 
 // The main menu's hub: panel switches, the cash label, the click sound, the more-games
 // link, the erase-all switch, the free cursor and the rewarded-cash grant.
-class SharedContentHandler : public Component {
+class SharedContentHandler : public Component, public Manager<SharedContentHandler> {
 public:
-    static inline Ref<SharedContentHandler> instance;
     Ref<SceneObject> mainMenu_Panel;
     Ref<SceneObject> levelSelection_Panel;
     Ref<SceneObject> loadingPanel;

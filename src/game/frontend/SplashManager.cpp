@@ -14,7 +14,7 @@ void SplashManager::OnFirstFrame() {
 Routine SplashManager::NextScene() {
     AsyncLoadOptions options;
     options.preWait = nextSceneLoadingTime;
-    return LoadSceneAsync(std::string(Scenes::MainMenu), options);
+    return LoadSceneAsync(*this, std::string(Scenes::MainMenu), options);
 }
 
 } // namespace sneak::game

@@ -44,7 +44,7 @@ void ZombieLevelPicker::Choose(int levelIndex) {
     if (SceneObject* p = picker_Panel.Get()) p->SetActive(false);
     AsyncLoadOptions options;
     options.loadingPanel = loadingPanel;
-    StartRoutine(LoadSceneAsync(std::string(Scenes::Zombie), options));
+    StartRoutine(LoadSceneAsync(*this, std::string(Scenes::Zombie), options));
 }
 
 } // namespace sneak::game

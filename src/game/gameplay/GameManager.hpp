@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/gameplay/InteractableObjects.hpp"
 #include "game/gameplay/LevelHandler.hpp"
 #include "platform/object/Component.hpp"
@@ -22,10 +23,8 @@ class DoorController;
 
 // The prank level controller: prepares the selected level, runs the countdown and the
 // music, and offers the operations through which a level is won, lost or retried.
-class GameManager : public Component {
+class GameManager : public Component, public Manager<GameManager> {
 public:
-    static inline Ref<GameManager> instance;
-
     Ref<PlayerHandler> playerHandler;
     Ref<SceneObject> playerSpawnPoint;
     Ref<AudioSource> gamePlay_AudioSource;
@@ -51,6 +50,8 @@ public:
     int currentLevel = 0;
     int tempLevelNumber = 0;
     float levelTime = 0;
+    // How far below the spawn point a fallen player is put back at it.
+    float fallResetDepth = 20;
     bool isGameOver = false;
     bool isTemp = false;
     // Set by the perform-task action once the task is done; the countdown stops then,
@@ -99,6 +100,7 @@ private:
     void StartWatchVideoAfterSomeSeconds(float time);
 
     void PlacePlayerAtSpawnPoint(const char* operation);
+    void ReturnFallenPlayer();
 
     std::vector<float> gamePlay_clip_Length;
     bool reportedNoScreens_ = false; // the countdown tells of a missing UIManager once

@@ -9,7 +9,8 @@ void LevelHandler::Reflect(TypeBuilder<LevelHandler>& t) {
         .Field("taskType", &LevelHandler::taskType)
         .Field("cutScene", &LevelHandler::cutScene)
         .Field("waitAtStartCutScene", &LevelHandler::waitAtStartCutScene)
-        .Field("cutSceneTime", &LevelHandler::cutSceneTime);
+        .Field("cutSceneTime", &LevelHandler::cutSceneTime)
+        .Field("ownerBackRays", &LevelHandler::ownerBackRays);
 }
 
 } // namespace sneak::game

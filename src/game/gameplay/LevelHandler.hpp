@@ -31,6 +31,8 @@ public:
     Ref<SceneObject> cutScene; // may be absent
     bool waitAtStartCutScene = false;
     float cutSceneTime = 0;
+    // The owner also looks behind him in this level.
+    bool ownerBackRays = false;
 
     static void Reflect(TypeBuilder<LevelHandler>& t);
 };

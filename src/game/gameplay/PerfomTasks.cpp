@@ -43,7 +43,7 @@ SceneObject* ChildOf(const Ref<SceneObject>& parent, size_t index, const char* w
 } // namespace
 
 void PerfomTasks::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
 }
 
 void PerfomTasks::MainDoorLockEnable_Disable(bool value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -17,10 +18,8 @@ class DoorController;
 
 // The objects the prank tasks change, and each change. Every change is one-way: the
 // scene is loaded again for the next attempt.
-class PerfomTasks : public Component {
+class PerfomTasks : public Component, public Manager<PerfomTasks> {
 public:
-    static inline Ref<PerfomTasks> instance;
-
     std::vector<Ref<DoorController>> mainDoorControllers;
     Ref<SceneObject> mainDoorLock;
     Ref<SceneObject> sofaSpikes;

@@ -20,7 +20,7 @@ namespace {
 constexpr int kLastLevel = kPrankLevelCount - 1;
 
 void RequestInterstitial(const char* operation) {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->ShowInterstitial();
     else
         Log::Error(std::string("UIManager.") + operation +
@@ -45,7 +45,7 @@ void EndMusic(Ref<AudioSource> GameManager::*jingle, const char* operation) {
 } // namespace
 
 void UIManager::OnFirstFrame() {
-    ClaimSingleton(instance, this);
+    ClaimInstance();
 }
 
 void UIManager::LevelComplete() {
@@ -146,13 +146,28 @@ Routine UIManager::Fader_Coroutine(Ref<Animator> anim) {
 Routine UIManager::Wait(std::string name) {
     AsyncLoadOptions options;
     options.logLines = true;
-    return LoadSceneAsync(std::move(name), std::move(options));
+    return LoadSceneAsync(*this, std::move(name), std::move(options));
 }
 
 Routine UIManager::TaskCompletePnlOn() {
     co_await Seconds(1);
     SetActiveIfSet(TaskCompletePnl, true);
     Time::SetTimeScale(0);
+}
+
+void UIManager::ShowOwnerCaption(const std::string& text) {
+    Text* label = ownerCaption.Get();
+    if (!label) return;
+    label->SetText(text);
+    label->Object().SetActive(true);
+    StartRoutine(HideOwnerCaption(++ownerCaptions_));
+}
+
+Routine UIManager::HideOwnerCaption(uint64_t shown) {
+    co_await Seconds(3);
+    // A later caption keeps its own three seconds.
+    if (shown == ownerCaptions_)
+        if (Text* label = ownerCaption.Get()) label->Object().SetActive(false);
 }
 
 void UIManager::Reflect(TypeBuilder<UIManager>& t) {
@@ -175,7 +190,10 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .Field("nextButton", &UIManager::nextButton)
         .Field("tipText", &UIManager::tipText)
         .Field("objectiveText", &UIManager::objectiveText)
-        .Field("timeText", &UIManager::timeText);
+        .Field("timeText", &UIManager::timeText)
+        .Field("goalText", &UIManager::goalText)
+        .Field("pauseGoalText", &UIManager::pauseGoalText)
+        .Field("ownerCaption", &UIManager::ownerCaption);
     t.Op("LevelComplete", &UIManager::LevelComplete)
         .Op("LevelFail", &UIManager::LevelFail)
         .Op("Pause", &UIManager::Pause)

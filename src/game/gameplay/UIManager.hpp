@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -7,6 +8,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace sneak {
@@ -16,10 +18,8 @@ class Animator;
 namespace sneak::game {
 
 // The screens of a prank level: panels, dialogs, fade, unlock and leaving the scene.
-class UIManager : public Component {
+class UIManager : public Component, public Manager<UIManager> {
 public:
-    static inline Ref<UIManager> instance;
-
     Ref<SceneObject> fader;
     Ref<SceneObject> playerControls;
     Ref<SceneObject> objectiveDialogue;
@@ -40,6 +40,12 @@ public:
     Ref<Text> tipText;
     Ref<Text> objectiveText;
     Ref<Text> timeText;
+    // The level's objective and hint, on the HUD for the whole level and on the pause
+    // dialog; either may be unset.
+    Ref<Text> goalText;
+    Ref<Text> pauseGoalText;
+    // A line about the owner (he has seen the player, he gave up), shown for a while.
+    Ref<Text> ownerCaption;
 
     void OnFirstFrame() override; // the singleton step
 
@@ -54,6 +60,7 @@ public:
     void FaderControl();
     void WatchVideoCancelButton();
     void TaskComplete();
+    void ShowOwnerCaption(const std::string& text);
 
     static void Reflect(TypeBuilder<UIManager>& t);
 
@@ -61,6 +68,8 @@ private:
     Routine Fader_Coroutine(Ref<Animator> anim);
     Routine Wait(std::string name);
     Routine TaskCompletePnlOn();
+    Routine HideOwnerCaption(uint64_t shown);
+    uint64_t ownerCaptions_ = 0;
 };
 
 } // namespace sneak::game

@@ -9,18 +9,18 @@
 namespace sneak::game {
 
 void Activity::OnCreate() {
-    if (!_Instance.Get()) _Instance = this;
+    StoreInstanceIfNone();
     // Every activity sleeps until the manager wakes the selected one.
     Object().SetActive(false);
 }
 
 void Activity::OnEnable() {
-    UI = UIManager1::Instance();
+    UI = UIManager1::Instance(GetWorld());
     const Store* store = Service<Store>();
     const bool reward = store && store->GetInt(Keys::Pos) != 0;
     SceneObject* start =
         PlayerInitPosition && !reward ? PlayerInitPosition.Get() : playerPosReward.Get();
-    if (GameManager1* hub = GameManager1::Instance())
+    if (GameManager1* hub = GameManager1::Instance(GetWorld()))
         hub->SetPlayerPosition(start);
     else
         Log::Error("Activity \"" + Object().Path() + "\": no GameManager1 to place the player");

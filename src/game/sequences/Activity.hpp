@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
@@ -14,10 +15,8 @@ class UIManager1;
 
 // One mission step of the scripted-sequence mode. Dormant from its creation until the
 // activity manager switches it on; then it places the player and fires its callbacks.
-class Activity : public Component {
+class Activity : public Component, public Manager<Activity> {
 public:
-    static inline Ref<Activity> _Instance;
-
     Ref<SceneObject> PlayerInitPosition;
     Ref<SceneObject> playerPosReward;
     int32_t Cash = 100;
@@ -27,7 +26,7 @@ public:
     CallbackList OnComplete;
     CallbackList OnFailed;
 
-    static Activity* Instance() { return _Instance.Get(); }
+    static Activity* Instance() { return instance.Get(); }
 
     void OnCreate() override;
     void OnEnable() override;

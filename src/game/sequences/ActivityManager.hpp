@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -12,15 +13,13 @@ class Activity;
 
 // Switches on the one activity of the scene whose child position equals the stored
 // "Activity" and moves that index for the next load.
-class ActivityManager : public Component {
+class ActivityManager : public Component, public Manager<ActivityManager> {
 public:
-    static inline Ref<ActivityManager> _Instance;
-
     bool InitFromGameManager = true;
     Ref<SceneObject> Activities;
     std::vector<Ref<SceneObject>> Activity;
 
-    static ActivityManager* Instance() { return _Instance.Get(); }
+    static ActivityManager* Instance() { return instance.Get(); }
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -30,6 +29,7 @@ public:
     void CurrentActivityComplete();
     void NexActivityUnlock();
     void NexActivityUnlock(int i);
+    size_t Count() const { return Activity.size(); }
 
     static void Reflect(TypeBuilder<ActivityManager>& t);
 

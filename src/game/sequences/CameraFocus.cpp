@@ -11,15 +11,15 @@ namespace sneak::game {
 namespace {
 constexpr float kEndBlendSettle = 0.1f; // lets the release blend with the end blend
 
-void HudFocus(bool focus) {
-    if (UIManager1* ui = UIManager1::Instance())
+void HudFocus(const World& world, bool focus) {
+    if (UIManager1* ui = UIManager1::Instance(world))
         ui->Focus(focus);
     else
         Log::Error("CameraFocus: no UIManager1 to switch focus mode");
 }
 
-void HubControls(bool value) {
-    if (GameManager1* hub = GameManager1::Instance()) hub->SetControlls(value);
+void HubControls(const World& world, bool value) {
+    if (GameManager1* hub = GameManager1::Instance(world)) hub->SetControlls(value);
 }
 } // namespace
 
@@ -44,7 +44,7 @@ Routine CameraFocus::FocusNumerator() {
         Log::Error("CameraFocus \"" + Object().Path() + "\": no focus camera; no shot");
         co_return;
     }
-    CameraManager* manager = CameraManager::Instance();
+    CameraManager* manager = CameraManager::Instance(GetWorld());
     if (Animator* a = cam->Object().GetComponent<Animator>(); a && manager)
         manager->AddCameraAnimator(a);
     co_await Seconds(StartDelay);
@@ -53,18 +53,18 @@ Routine CameraFocus::FocusNumerator() {
     if (!(cam = VirtualCameraFocus.Get())) co_return;
     cam->Object().SetActive(true);
     cam->SetPriority(Priority);
-    GameManager1* hub = GameManager1::Instance();
+    GameManager1* hub = GameManager1::Instance(GetWorld());
     SceneObject* player = hub ? hub->Player.Get() : nullptr;
     if (FollowPlayer) cam->SetFollow(player);
     if (LookAtPlayer) cam->SetLookAt(player);
-    HudFocus(OffControls);
-    HubControls(!OffControls);
+    HudFocus(GetWorld(), OffControls);
+    HubControls(GetWorld(), !OffControls);
     co_await Seconds(StartEventDelay);
 
     On_VirtualCameraFocus_Start.Invoke();
     co_await Seconds(FocusTimer);
 
-    if ((manager = CameraManager::Instance())) manager->BlendModeChange(BlendModeEnd);
+    if ((manager = CameraManager::Instance(GetWorld()))) manager->BlendModeChange(BlendModeEnd);
     co_await Seconds(kEndBlendSettle);
 
     if (EndManually) co_return;
@@ -89,8 +89,8 @@ void CameraFocus::Release() {
 
 void CameraFocus::EndShot() {
     On_VirtualCameraFocus_End.Invoke();
-    HudFocus(!OnControls);
-    HubControls(OnControls);
+    HudFocus(GetWorld(), !OnControls);
+    HubControls(GetWorld(), OnControls);
 }
 
 void CameraFocus::Reflect(TypeBuilder<CameraFocus>& t) {

@@ -13,12 +13,12 @@ constexpr int kFarDetailLayer = 11;
 constexpr float kFarDetailDistance = 35;
 } // namespace
 
-CameraManager* CameraManager::Instance() {
-    return LiveOrFound(_Instance);
+CameraManager* CameraManager::Instance(const World& world) {
+    return LiveOrFound(world);
 }
 
 void CameraManager::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void CameraManager::OnEnable() {
@@ -34,7 +34,7 @@ void CameraManager::OnFirstFrame() {
 }
 
 void CameraManager::Init() {
-    gameManager = GameManager1::Instance();
+    gameManager = GameManager1::Instance(GetWorld());
     sneak::CameraBrain* brain = CameraBrain.Get();
     camera = brain ? brain->Object().GetComponent<Camera>() : nullptr;
     if (!camera) {

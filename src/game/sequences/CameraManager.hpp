@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/sequences/UpdateOptimizer.hpp"
 #include "platform/camera/BlendDefinition.hpp"
 #include "platform/camera/Camera.hpp"
@@ -21,17 +22,15 @@ class GameManager1;
 
 // The brain and the player's free-look camera of the scripted-sequence scene: cull
 // distances, default blend, the free-look turn and a hit shake.
-class CameraManager : public Component, public IUpdateOptimizer {
+class CameraManager : public Component, public Manager<CameraManager>, public IUpdateOptimizer {
 public:
-    static inline Ref<CameraManager> _Instance;
-
     bool InitFromGameManager = true;
     Ref<SceneObject> Target;
     Ref<sneak::CameraBrain> CameraBrain;
     Ref<FreeLookCamera> MainCamera;
     std::vector<Ref<Animator>> CameraAnimators;
 
-    static CameraManager* Instance();
+    static CameraManager* Instance(const World& world);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -26,16 +27,14 @@ struct EnumNames<game::FadingMode> {
 namespace sneak::game {
 
 // Fades a full-screen overlay in or out and fires its callbacks at the end of a fade.
-class Fading : public Component {
+class Fading : public Component, public Manager<Fading> {
 public:
-    static inline Ref<Fading> _Instance;
-
     bool InitFromGameManager = true;
     Ref<CanvasGroup> Fader;
     bool FadeOutOnLoad = false;
     CallbackList OnFadeEnd;
 
-    static Fading* Instance();
+    static Fading* Instance(const World& world);
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -47,7 +46,7 @@ public:
     static void Reflect(TypeBuilder<Fading>& t);
 
 private:
-    Routine FadingNumerator(FadingMode Mode, float Speed, float wait);
+    Routine FadeAfterWait(FadingMode Mode, float Speed, float wait);
 };
 
 } // namespace sneak::game

@@ -5,13 +5,13 @@
 
 namespace sneak::game {
 
-GameManager1* GameManager1::Instance() {
-    return LiveOrFound(_Instance);
+GameManager1* GameManager1::Instance(const World& world) {
+    return LiveOrFound(world);
 }
 
 void GameManager1::OnCreate() {
     // A second hub is neither stored nor destroyed; its chains simply stay empty.
-    if (!_Instance.Get()) _Instance = this;
+    StoreInstanceIfNone();
 }
 
 void GameManager1::OnFirstFrame() {

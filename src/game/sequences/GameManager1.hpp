@@ -1,28 +1,22 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/sequences/CallbackChain.hpp"
-#include "platform/app/Engine.hpp"
+#include "platform/log/Log.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
+#include "platform/object/World.hpp"
 #include "platform/reflect/Registry.hpp"
 
 namespace sneak::game {
 
-// The first active component of type T in the loaded scenes, or null.
-template <class T>
-T* FindInScenes() {
-    return Engine::Exists() ? Engine::Get().GetWorld().FindComponent<T>() : nullptr;
-}
-
 // The hub of the scripted-sequence scene: three callback chains that drive the
 // framework's components from one frame callback, and the player with a few services.
-class GameManager1 : public Component {
+class GameManager1 : public Component, public Manager<GameManager1> {
 public:
     using m_InitAll = CallbackChain;
     using TickUpdate = CallbackChain;
     using FixedTickUpdate = CallbackChain;
-
-    static inline Ref<GameManager1> _Instance;
 
     m_InitAll m_InitAllBehavior;
     TickUpdate m_TickUpdate;
@@ -31,7 +25,7 @@ public:
     Ref<SceneObject> Player;
 
     // The stored hub while it lives; otherwise the first active hub of the loaded scenes.
-    static GameManager1* Instance();
+    static GameManager1* Instance(const World& world);
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -45,22 +39,12 @@ public:
     static void Reflect(TypeBuilder<GameManager1>& t);
 };
 
-// The stored manager while it lives; otherwise the first active one in the loaded
-// scenes, stored for the next use (null when there is none).
-template <class T>
-T* LiveOrFound(Ref<T>& stored) {
-    if (T* live = stored.Get()) return live;
-    T* found = FindInScenes<T>();
-    stored = found;
-    return found;
-}
-
 // Adds `component`'s Init to the hub's init chain when its switch asks for it; the
 // managers of the framework call this when they are created.
 template <class T>
 void JoinInitChain(T* component, bool initFromGameManager) {
     if (!initFromGameManager) return;
-    GameManager1* hub = GameManager1::Instance();
+    GameManager1* hub = GameManager1::Instance(component->GetWorld());
     if (!hub) {
         Log::Error(std::string(component->TypeName()) + " \"" + component->Object().Path() +
                    "\": no GameManager1 in the scene; it is never prepared");
@@ -69,19 +53,10 @@ void JoinInitChain(T* component, bool initFromGameManager) {
     hub->m_InitAllBehavior = hub->m_InitAllBehavior + ChainEntry::Of(component, &T::Init, "Init");
 }
 
-// What every manager of the framework does when it is created: store itself unless a
-// live one is stored (a second one is neither stored nor destroyed), then join the
-// init chain when its switch asks for it.
-template <class T>
-void ManagerCreated(T* component, Ref<T>& stored, bool initFromGameManager) {
-    if (!stored.Get()) stored = component;
-    JoinInitChain(component, initFromGameManager);
-}
-
 // The tick chain's add and remove, the same for every IUpdateOptimizer.
 template <class T>
 void AddToTickChain(T* component) {
-    if (GameManager1* hub = GameManager1::Instance())
+    if (GameManager1* hub = GameManager1::Instance(component->GetWorld()))
         hub->m_TickUpdate =
             hub->m_TickUpdate + ChainEntry::Of(component, &T::TickUpdate, "TickUpdate");
     else
@@ -89,7 +64,7 @@ void AddToTickChain(T* component) {
 }
 template <class T>
 void RemoveFromTickChain(T* component) {
-    if (GameManager1* hub = GameManager1::Instance())
+    if (GameManager1* hub = GameManager1::Instance(component->GetWorld()))
         hub->m_TickUpdate =
             hub->m_TickUpdate - ChainEntry::Of(component, &T::TickUpdate, "TickUpdate");
 }

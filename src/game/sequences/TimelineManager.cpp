@@ -20,7 +20,7 @@ void BindSkip(sneak::Button& button, std::function<void()> skip) {
 }
 
 void TimelineManager::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void TimelineManager::OnFirstFrame() {
@@ -28,7 +28,7 @@ void TimelineManager::OnFirstFrame() {
 }
 
 void TimelineManager::Init() {
-    GameManager1* hub = GameManager1::Instance();
+    GameManager1* hub = GameManager1::Instance(GetWorld());
     SceneObject* player = hub ? hub->Player.Get() : nullptr;
     Player = player ? player->GetComponent<TimelineHandler>() : nullptr;
 }
@@ -40,7 +40,7 @@ void TimelineManager::isTimeLine(bool status) {
         return;
     }
     handler->IsTimeLine(status);
-    if (UIManager1* ui = UIManager1::Instance())
+    if (UIManager1* ui = UIManager1::Instance(GetWorld()))
         ui->Focus(status);
     else
         Log::Error("TimelineManager.isTimeLine: no UIManager1");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/timeline/TimelineAsset.hpp"
@@ -30,17 +31,15 @@ class TimelineHandler;
 
 // Plays the scene's cut scenes, binds the skip button to the playing one, and puts the
 // HUD in focus mode while a timeline plays.
-class TimelineManager : public Component {
+class TimelineManager : public Component, public Manager<TimelineManager> {
 public:
-    static inline Ref<TimelineManager> _Instance;
-
     bool InitFromGameManager = true;
     Ref<sneak::Button> SkipButton;
     Ref<TimelinePlayer> playableDirector;
     std::vector<Ref<TimelineAsset>> Custscens;
     game::Cutscene CurrentCutscene = game::Cutscene::CamShow;
 
-    static TimelineManager* Instance() { return _Instance.Get(); }
+    static TimelineManager* Instance() { return instance.Get(); }
 
     void OnCreate() override;
     void OnFirstFrame() override;

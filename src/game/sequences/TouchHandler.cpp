@@ -1,6 +1,6 @@
 #include "game/sequences/TouchHandler.hpp"
 
-#include "platform/app/Engine.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/math/Mathf.hpp"
 
 #include <algorithm>
@@ -17,8 +17,8 @@ bool Moved(const Touch& t) {
 }
 } // namespace
 
-void TouchHandler::Calculate() {
-    Calculate(Engine::Get().GetInput().Touches());
+void TouchHandler::Calculate(const Component& asker) {
+    if (const Input* input = asker.Service<Input>()) Calculate(input->Touches());
 }
 
 void TouchHandler::Calculate(std::span<const Touch> touches) {

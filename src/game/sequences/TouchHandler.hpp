@@ -26,14 +26,24 @@ public:
     static inline float pinchDistance = 0;
     static inline float sweepDistanceDelta = 0;
 
-    // From the engine's touches of this frame.
-    static void Calculate();
+    // From this frame's touches of the asker's world.
+    static void Calculate(const Component& asker);
     // From the given touches; what Calculate does with the engine's.
     static void Calculate(std::span<const Touch> touches);
 
     static float Angle(Vec2 pos1, Vec2 pos2);
 
-    static void Reflect(TypeBuilder<TouchHandler>&) {}
+    // What a script's or a button's "Calculate" does: this frame's touches of its world.
+    void CalculateFromThisFrame() { Calculate(*this); }
+
+    static void Reflect(TypeBuilder<TouchHandler>& t) {
+        t.StaticField("turnAngleDelta", &turnAngleDelta)
+            .StaticField("turnAngle", &turnAngle)
+            .StaticField("pinchDistanceDelta", &pinchDistanceDelta)
+            .StaticField("pinchDistance", &pinchDistance)
+            .StaticField("sweepDistanceDelta", &sweepDistanceDelta);
+        t.Op("Calculate", &TouchHandler::CalculateFromThisFrame);
+    }
 };
 
 } // namespace sneak::game

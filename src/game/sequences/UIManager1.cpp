@@ -4,6 +4,7 @@
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
+#include "game/sequences/ActivityManager.hpp"
 #include "game/sequences/GameManager1.hpp"
 #include "game/sequences/Strings.hpp"
 #include "platform/log/Log.hpp"
@@ -23,7 +24,7 @@ void SetActiveIfSet(const Ref<SceneObject>& object, bool active, const char* fie
 }
 
 void RequestInterstitial(const char* operation) {
-    if (MonetisationScript* ads = MonetisationScript::instancee.Get())
+    if (MonetisationScript* ads = MonetisationScript::instance.Get())
         ads->ShowInterstitial();
     else
         Log::Error(std::string("UIManager1.") + operation +
@@ -56,12 +57,12 @@ std::vector<Unit> SixteenBitUnits(const std::string& s) {
 
 } // namespace
 
-UIManager1* UIManager1::Instance() {
-    return LiveOrFound(_Instance);
+UIManager1* UIManager1::Instance(const World& world) {
+    return LiveOrFound(world);
 }
 
 void UIManager1::OnCreate() {
-    ManagerCreated(this, _Instance, InitFromGameManager);
+    JoinSequence(InitFromGameManager);
 }
 
 void UIManager1::OnEnable() {
@@ -77,7 +78,7 @@ void UIManager1::OnFirstFrame() {
 }
 
 void UIManager1::Init() {
-    gameManager = GameManager1::Instance();
+    gameManager = GameManager1::Instance(GetWorld());
     if (Store* store = Service<Store>()) CurrentLevel = store->GetInt(Keys::Activity);
     if (Text* label = LevelObjectiveText.Get()) {
         if (CurrentLevel >= 0 && size_t(CurrentLevel) < LevelObjectives.size())
@@ -113,7 +114,7 @@ void UIManager1::HudFader() {
 
 void UIManager1::Focus(bool focus) {
     isFocus = focus;
-    if (GameManager1* hub = GameManager1::Instance()) hub->SetControlls(!focus);
+    if (GameManager1* hub = GameManager1::Instance(GetWorld())) hub->SetControlls(!focus);
 }
 
 void UIManager1::MissionComplete() {
@@ -132,7 +133,7 @@ void UIManager1::LoadScene(std::string str) {
     AsyncLoadOptions options;
     options.loadingPanel = Loading;
     options.timeScaleToOne = true;
-    StartRoutine(LoadSceneAsync(std::move(str), options));
+    StartRoutine(LoadSceneAsync(*this, std::move(str), options));
 }
 
 void UIManager1::Restart() {
@@ -140,6 +141,20 @@ void UIManager1::Restart() {
 }
 
 void UIManager1::Next() {
+    const ActivityManager* missions = ActivityManager::Instance();
+    const Store* store = Service<Store>();
+    if (missions && store && missions->Count() > 0 &&
+        store->GetInt(Keys::Activity) >= int(missions->Count())) {
+        if (AllMissionsDonePanel.Get()) {
+            SetActiveIfSet(MissionCompletePanel, false, "MissionCompletePanel");
+            SetActiveIfSet(AllMissionsDonePanel, true, "AllMissionsDonePanel");
+            Log::Info("All missions done");
+            return;
+        }
+        Log::Error("UIManager1.Next: AllMissionsDonePanel is not set; going home");
+        Homet();
+        return;
+    }
     LoadScene(std::string(Scenes::GamePlayCopy));
     RequestInterstitial("Next");
 }
@@ -223,6 +238,7 @@ void UIManager1::Reflect(TypeBuilder<UIManager1>& t) {
         .Field("LevelObjectiveText", &UIManager1::LevelObjectiveText)
         .Field("CurrentLevel", &UIManager1::CurrentLevel)
         .Field("tipPanel", &UIManager1::tipPanel)
+        .Field("AllMissionsDonePanel", &UIManager1::AllMissionsDonePanel)
         .Field("isFocus", &UIManager1::isFocus)
         .Op("MissionComplete", &UIManager1::MissionComplete)
         .Op("MissionFailed", &UIManager1::MissionFailed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "game/sequences/UpdateOptimizer.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
@@ -20,10 +21,8 @@ class Strings;
 
 // The screens of the scripted-sequence scene: objective, controls fade in and out of
 // focus mode, mission panels, pause, help sentences, tips and scene loads.
-class UIManager1 : public Component, public IUpdateOptimizer {
+class UIManager1 : public Component, public Manager<UIManager1>, public IUpdateOptimizer {
 public:
-    static inline Ref<UIManager1> _Instance;
-
     bool InitFromGameManager = true;
     Ref<CanvasGroup> ControlsGroup;
     Ref<CanvasGroup> HUDIndicatorGroup;
@@ -40,9 +39,11 @@ public:
     Ref<Text> LevelObjectiveText;
     int32_t CurrentLevel = 0;
     Ref<SceneObject> tipPanel;
+    // Shown by Next after the last mission instead of a reload past the end.
+    Ref<SceneObject> AllMissionsDonePanel;
 
     // The stored HUD while it lives; otherwise the first active one in the scene.
-    static UIManager1* Instance();
+    static UIManager1* Instance(const World& world);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -22,7 +22,7 @@ bool IsShown(const Ref<SceneObject>& object) {
 
 void ZombieManager::OnCreate() {
     Show(Env, true);
-    instance = this;
+    StoreInstance();
     if (Store* store = Service<Store>()) CurrentLevel = store->GetInt(Keys::CurrentLevel);
 
     SceneObject* levels = Levels.Get();
@@ -146,7 +146,7 @@ Routine ZombieManager::Loading(std::string levelName) {
     options.loadingPanel = loading;
     options.preWait = 1.5f;
     options.progressLabel = LoadingText;
-    return LoadSceneAsync(std::move(levelName), options);
+    return LoadSceneAsync(*this, std::move(levelName), options);
 }
 
 void ZombieManager::Reflect(TypeBuilder<ZombieManager>& t) {

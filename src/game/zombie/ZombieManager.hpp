@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/Manager.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/object/SceneObject.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -13,9 +14,8 @@ namespace sneak::game {
 
 // One play of the zombie mode: sets up the stored level, counts its time down, serves
 // the pause, resume, restart, next and menu buttons, and shows the win and lose screens.
-class ZombieManager : public Component {
+class ZombieManager : public Component, public Manager<ZombieManager> {
 public:
-    static inline Ref<ZombieManager> instance;
     Ref<SceneObject> Env;
     Ref<SceneObject> Player;
     Ref<SceneObject> PauseMenu;

@@ -4,6 +4,7 @@
 #include "platform/app/Scenario.hpp"
 #include "platform/ui/Ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,6 +77,18 @@ bool MouseMove(ScenarioRunner& r, const ScenarioLine& line, std::string& error) 
     return true;
 }
 
+bool MouseButtonCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+    const auto& w = line.words;
+    std::optional<MouseButton> button =
+        w.size() == 3 ? EnumFromName<MouseButton>(w[1]) : std::nullopt;
+    if (!button || (w[2] != "down" && w[2] != "up")) {
+        error = "usage: mouse-button left|right|middle down|up";
+        return false;
+    }
+    r.GetEngine().GetInput().SetMouseButton(*button, w[2] == "down");
+    return true;
+}
+
 bool StickCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
     std::optional<StickAxis> axis = w.size() == 3 ? EnumFromName<StickAxis>(w[1]) : std::nullopt;
@@ -108,13 +121,27 @@ bool ScreenCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& err
 }
 
 bool Step(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+    const auto& w = line.words;
     float dt;
-    if (!Numbers(line.words, 1, &dt, 1, "step SECONDS", error)) return false;
+    int count = 1;
+    if (w.size() == 3) {
+        // A run of equal frames, as a long recording writes them.
+        if (!ScenarioRunner::ParseInt(w[2], count) || count < 1 || count > 216000) {
+            error = "step: COUNT is a whole number from 1 to 216000 (an hour), got " +
+                    ScenarioRunner::Quote(w[2]);
+            return false;
+        }
+    }
+    if (!Numbers(std::vector<std::string>(w.begin(), w.begin() + std::min<size_t>(w.size(), 2)), 1,
+                 &dt, 1, "step SECONDS [COUNT]", error) ||
+        w.size() > 3)
+        return w.size() > 3 ? r.Usage(line, error) : false;
     if (dt <= 0 || dt > 1) {
-        error = "step: a frame lasts more than 0 and at most 1 s, got " + line.words[1];
+        error = "step: a frame lasts more than 0 and at most 1 s, got " + w[1];
         return false;
     }
-    r.GetEngine().RunFrame(dt);
+    for (int i = 0; i < count; ++i)
+        r.GetEngine().RunFrame(dt);
     return true;
 }
 
@@ -131,6 +158,9 @@ void RegisterControlCommands() {
     ScenarioRunner::RegisterCommand(
         "mouse-move", "mouse-move DX DY  # mouse counts for the next frame (y up)", MouseMove);
     ScenarioRunner::RegisterCommand(
+        "mouse-button", "mouse-button left|right|middle down|up  # held from the next frame",
+        MouseButtonCommand);
+    ScenarioRunner::RegisterCommand(
         "stick", "stick move-x|move-y|look-x|look-y VALUE  # a controller axis, -1..1, held",
         StickCommand);
     ScenarioRunner::RegisterCommand(
@@ -139,7 +169,9 @@ void RegisterControlCommands() {
     ScenarioRunner::RegisterCommand(
         "screen", "screen WIDTH HEIGHT  # the window's size in layout units", ScreenCommand);
     ScenarioRunner::RegisterCommand(
-        "step", "step SECONDS  # one frame of that length, as play --record writes them", Step);
+        "step",
+        "step SECONDS [COUNT]  # COUNT frames (1) of that length, as play --record writes them",
+        Step);
 }
 
 } // namespace sneak

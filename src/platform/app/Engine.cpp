@@ -3,6 +3,7 @@
 #include "platform/anim/AnimatorSystem.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/camera/CameraSystem.hpp"
+#include "platform/render/Model.hpp"
 #include "platform/render/Texture.hpp"
 #include "platform/time/Time.hpp"
 
@@ -85,6 +86,7 @@ std::unique_ptr<Engine> Engine::Create(const EngineOptions& options, DataErrors&
     // Scene data names clips and textures, so both lists are read before any scene.
     if (!engine->audio_->LoadClips(options.assetDir, errors) ||
         !engine->textures_->Load(options.assetDir, errors) ||
+        !engine->models_->Load(options.assetDir, errors) ||
         !engine->ads_->LoadDeployment(options.assetDir, errors))
         return nullptr;
     return engine;
@@ -97,6 +99,7 @@ Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Sto
     animators_ = std::make_unique<AnimatorSystem>();
     cameras_ = std::make_unique<CameraSystem>();
     textures_ = std::make_unique<TextureBank>();
+    models_ = std::make_unique<ModelBank>();
     ads_ = std::make_unique<ads::AdsSystem>();
     physics_ = std::make_unique<PhysicsWorld>(clock_);
     navigation_ = std::make_unique<NavigationSystem>();
@@ -111,6 +114,7 @@ Engine::Engine(const EngineOptions& options, SceneList list, std::unique_ptr<Sto
     services.animators = animators_.get();
     services.cameras = cameras_.get();
     services.textures = textures_.get();
+    services.models = models_.get();
     services.input = &input_;
     services.application = &application_;
     services.store = store_.get();
@@ -138,7 +142,6 @@ void Engine::RunFrame(double unscaledDt) {
     PhaseClock phases(profiling_ ? &profile_ : nullptr);
 
     // 1. Input: desktop devices or a script's injected input.
-    if (inputHook) inputHook();
     input_.Latch();
     if (controlsOn_) controls_.Apply(world_, input_, float(unscaledDt));
     phases.Lap(&FrameProfile::input);
@@ -157,7 +160,7 @@ void Engine::RunFrame(double unscaledDt) {
         physicsAccumulator_ = kMaxSteps * Clock::kPhysicsStep;
     while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
         physicsAccumulator_ -= Clock::kPhysicsStep;
-        world_.RunPhysicsStep();
+        world_.CallPhysicsSteps();
         physics_->Step(float(Clock::kPhysicsStep)); // with its trigger/collision reports
         ++steps;
     }
@@ -165,8 +168,8 @@ void Engine::RunFrame(double unscaledDt) {
     phases.Lap(&FrameProfile::physics);
 
     // 4. Components: first frames, then per-frame callbacks, in creation order.
-    world_.RunFirstFrames();
-    world_.RunFrame();
+    world_.CallFirstFrames();
+    world_.CallFrames();
     phases.Lap(&FrameProfile::update);
 
     // 5. Ads events raised on the networks' thread, then routines and delayed calls
@@ -176,7 +179,7 @@ void Engine::RunFrame(double unscaledDt) {
     phases.Lap(&FrameProfile::routines);
 
     // 6. Late callbacks; then animators, navigation agents and the camera brain.
-    world_.RunLateFrame();
+    world_.CallLateFrames();
     animators_->Advance(clock_);
     navigation_->MoveAgents(clock_.DeltaTime());
     cameras_->Advance(clock_);

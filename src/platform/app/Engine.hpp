@@ -23,6 +23,7 @@ class AnimatorSystem;
 class AudioSystem;
 class CameraSystem;
 class TextureBank;
+class ModelBank;
 
 struct EngineOptions {
     std::filesystem::path assetDir;
@@ -47,8 +48,9 @@ struct ProfileSum {
 };
 
 // The runtime: clock, scheduler, world, scenes and store, stepped one frame at a time.
-// One engine is current at a time (Engine::Get(), for app/ and game code); it fills
-// the world's services, which is how platform components reach its systems.
+// It fills the world's services, which is how components, platform and game alike,
+// reach its systems (Component::Service<T>()). One engine is current at a time;
+// Engine::Get() is for app/ and the desktop client, which own it.
 class Engine {
 public:
     // Null, with the faults in `errors`, when the scene list, the sound or texture list
@@ -74,6 +76,7 @@ public:
     AnimatorSystem& Animators() { return *animators_; }
     CameraSystem& Cameras() { return *cameras_; }
     TextureBank& Textures() { return *textures_; }
+    ModelBank& Models() { return *models_; }
     ads::AdsSystem& Ads() { return *ads_; }
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
@@ -91,8 +94,7 @@ public:
     bool ControlsEnabled() const { return controlsOn_; }
     PlayerControls& Controls() { return controls_; }
 
-    // Desktop hooks: read devices before the frame, draw after it.
-    std::function<void()> inputHook;
+    // The desktop draws after each frame (its devices come in as the input's source).
     std::function<void()> renderHook;
 
 private:
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<TextureBank> textures_;
+    std::unique_ptr<ModelBank> models_;
     // Outlives the world: ads held by components go before the networks behind them.
     std::unique_ptr<ads::AdsSystem> ads_;
     Clock clock_;

@@ -1,5 +1,6 @@
 #include "platform/app/PlayerControls.hpp"
 
+#include "platform/app/FrontEnd.hpp"
 #include "platform/object/World.hpp"
 #include "platform/physics/BodyController.hpp"
 #include "platform/ui/Button.hpp"
@@ -7,45 +8,6 @@
 #include <algorithm>
 
 namespace sneak {
-
-namespace {
-
-// Names the scenes give the buttons of each action, on the object or as the label.
-constexpr std::array<std::array<std::string_view, 3>, kControlActionCount> kButtonNames{{
-    {"PickUp", "PickUp_BTN", "pickUpHand_BTN"},
-    {"Drop", "Drop_BTN", "dropHand_BTN"},
-    {"Perform", "PerformTask", "performTask_BTN"},
-    {"DoorButton", "Door_BTN", "doorOpenClose_BTN"},
-    {"PauseButton", "Pause", "Pause_BTN"},
-}};
-
-bool Named(const Button& b, ControlAction action) {
-    for (std::string_view n : kButtonNames[size_t(action)])
-        if (b.Object().Name() == n || b.label == n) return true;
-    return false;
-}
-
-Button* Search(SceneObject& o, ControlAction action) {
-    if (!o.ActiveInHierarchy()) return nullptr;
-    if (Button* b = o.GetComponent<Button>(); b && b->IsActiveAndEnabled() && Named(*b, action))
-        return b;
-    for (const auto& child : o.Children())
-        if (Button* b = Search(*child, action)) return b;
-    return nullptr;
-}
-
-BodyController* FindBody(const World& world) {
-    BodyController* found = nullptr;
-    world.ForEachRoot([&](SceneObject& root) {
-        if (!found)
-            if (BodyController* b = root.GetComponentInChildren<BodyController>();
-                b && b->IsActiveAndEnabled())
-                found = b;
-    });
-    return found;
-}
-
-} // namespace
 
 std::string_view PlayerControls::Describe(ControlAction action) {
     switch (action) {
@@ -59,32 +21,42 @@ std::string_view PlayerControls::Describe(ControlAction action) {
         return "open door";
     case ControlAction::Pause:
         return "pause";
+    case ControlAction::Jump:
+        return "jump";
     }
     return "";
 }
 
 Button* PlayerControls::FindButton(const World& world, ControlAction action) {
-    Button* found = nullptr;
-    world.ForEachRoot([&](SceneObject& root) {
-        if (!found) found = Search(root, action);
-    });
-    return found;
+    const Input* input = world.GetServices().Get<Input>();
+    return input ? input->Actions().Live(action) : nullptr;
 }
 
 void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
-    for (size_t a = 0; a < kControlActionCount; ++a)
-        if (input.KeyPressed(settings.bindings[a]))
-            if (Button* b = FindButton(world, ControlAction(a))) b->Click();
+    (void)world;
+    const ActionIndex& index = input.Actions();
+    bool jumpPressed = false;
+    for (size_t a = 0; a < kControlActionCount; ++a) {
+        if (!input.KeyPressed(settings.bindings[a])) continue;
+        if (Button* b = index.Live(ControlAction(a)))
+            b->Click();
+        else if (ControlAction(a) == ControlAction::Jump)
+            jumpPressed = true;
+    }
 
-    BodyController* body = FindBody(world);
+    auto* body = static_cast<BodyController*>(index.Body());
     if (!body) return;
+    if (DialogUp(index)) {
+        body->SetMoveInput(0, 0);
+        return;
+    }
     auto held = [&](Key k1, Key k2) { return input.KeyHeld(k1) || input.KeyHeld(k2); };
     float x = float(held(Key::D, Key::Right)) - float(held(Key::A, Key::Left));
     float y = float(held(Key::W, Key::Up)) - float(held(Key::S, Key::Down));
     x = std::clamp(x + input.Axis(StickAxis::MoveX), -1.0f, 1.0f);
     y = std::clamp(y + input.Axis(StickAxis::MoveY), -1.0f, 1.0f);
     body->SetMoveInput(x, y);
-    if (input.KeyPressed(Key::Space)) body->RequestJump();
+    if (jumpPressed) body->RequestJump();
 
     // The mouse moves the view by counts, never by time: a count turns as far at any
     // frame rate. A stick is a turning speed, so it does go by time.

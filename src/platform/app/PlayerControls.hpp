@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/input/Actions.hpp"
 #include "platform/input/Input.hpp"
 
 #include <array>
@@ -11,35 +12,26 @@ namespace sneak {
 class Button;
 class World;
 
-// What a bound key does: press one of the on-screen buttons.
-enum class ControlAction { PickUp, Drop, Perform, Door, Pause };
-
-template <>
-struct EnumNames<ControlAction> {
-    static constexpr std::array names = {"pick-up", "drop", "perform", "door", "pause"};
-};
-
-inline constexpr size_t kControlActionCount = EnumNames<ControlAction>::names.size();
-
 struct ControlSettings {
     float mouseSensitivity = 0.15f; // degrees per mouse count, whatever the frame rate
     float stickSensitivity = 120;   // degrees per second at full deflection
     bool invertY = false;
-    std::array<Key, kControlActionCount> bindings{Key::E, Key::F, Key::Q, Key::R, Key::Escape};
+    std::array<Key, kControlActionCount> bindings{Key::E, Key::F,      Key::Q,
+                                                  Key::R, Key::Escape, Key::Space};
 };
 
 // Turns the frame's keys, mouse and sticks into the player's body input and presses the
-// on-screen buttons the action keys stand for. It runs in the input phase of every
-// frame once switched on, on the desktop and in scripts alike, so a recorded session
-// replays the same way headless.
+// buttons that answer the bound actions. It runs in the input phase of every frame once
+// switched on, on the desktop and in scripts alike, so a recorded session replays the
+// same way headless. While a dialog is up (DialogUp) the mouse, sticks and movement
+// keys move nobody; the action keys still press their buttons.
 class PlayerControls {
 public:
     ControlSettings settings;
 
     void Apply(World& world, const Input& input, float unscaledDt);
 
-    // The on-screen button an action presses: an active button whose object name or
-    // label is one of the action's names. Null when the scene has none.
+    // The live button that answers the action, or null.
     static Button* FindButton(const World& world, ControlAction action);
     // The words a prompt shows for the action ("pick up", "open door").
     static std::string_view Describe(ControlAction action);

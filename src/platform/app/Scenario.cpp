@@ -6,6 +6,7 @@
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -151,7 +152,20 @@ bool ScenarioRunner::Split(const std::string& line, std::vector<std::string>& wo
             while (i < line.size()) {
                 char d = line[i++];
                 if (d == '\\' && i < line.size()) {
-                    word += line[i++];
+                    // \n and \xHH spell bytes a line cannot hold; any other escaped
+                    // character stands for itself.
+                    auto hex = [&](size_t at) {
+                        return at < line.size() && std::isxdigit((unsigned char)line[at]);
+                    };
+                    if (line[i] == 'n') {
+                        word += '\n';
+                        ++i;
+                    } else if (line[i] == 'x' && hex(i + 1) && hex(i + 2)) {
+                        word += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                        i += 3;
+                    } else {
+                        word += line[i++];
+                    }
                 } else if (d == '"') {
                     closed = true;
                     break;
@@ -170,6 +184,10 @@ bool ScenarioRunner::Split(const std::string& line, std::vector<std::string>& wo
         words.push_back(std::move(word));
     }
     return true;
+}
+
+const Services& ScenarioRunner::GetServices() const {
+    return engine_.GetWorld().GetServices();
 }
 
 void ScenarioRunner::Frames(int n) {

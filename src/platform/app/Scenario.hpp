@@ -75,6 +75,8 @@ public:
     const std::string& LastError() const { return lastError_; }
 
     Engine& GetEngine() { return engine_; }
+    // The systems of the engine's world, for commands outside the app layer.
+    const Services& GetServices() const;
     void Frames(int n);
     void Advance(double seconds);
 

@@ -1,5 +1,6 @@
 #include "platform/app/ScenarioCommands.hpp"
 
+#include "platform/app/FrontEnd.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -22,8 +23,6 @@ namespace {
 
 using R = ScenarioRunner;
 
-// Frames a `load` may take before the script gives up on it.
-constexpr int kMaxLoadFrames = 600;
 // What `timescale` accepts: 0 holds the game; beyond this the physics steps of one
 // frame would run away.
 constexpr double kMaxTimeScale = Clock::kMaxTimeScale;
@@ -56,30 +55,7 @@ bool StoreCommand(R& r, const ScenarioLine& line, std::string& error) {
 bool Load(R& r, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
     if (w.size() != 2) return r.Usage(line, error);
-    SceneManager& scenes = r.GetEngine().Scenes();
-    if (scenes.List().IndexOf(w[1]) < 0) {
-        error = "scene " + R::Quote(w[1]) + " is not in the scene list";
-        return false;
-    }
-    scenes.LoadScene(w[1]);
-    int frames = 0;
-    while (scenes.Busy() && frames++ < kMaxLoadFrames)
-        r.GetEngine().RunFrame();
-    if (scenes.ActiveName() != w[1]) {
-        // Said here, since the log may be off the console (--quiet).
-        const DataErrors& why = scenes.LastFailure();
-        error = "scene " + R::Quote(w[1]) + " did not load";
-        if (why.empty())
-            error += " (the active scene is " + R::Quote(scenes.ActiveName()) + ")";
-        else
-            error += ": " + why[0].Message() +
-                     (why.size() > 1
-                          ? " (and " + std::to_string(why.size() - 1) + " more error(s) in the log)"
-                          : "");
-        return false;
-    }
-    r.GetEngine().RunFrame(); // its first frame
-    return true;
+    return LoadUntilLive(r.GetEngine(), w[1], false, error);
 }
 
 bool LoadFile(R& r, const ScenarioLine& line, std::string& error) {
@@ -88,12 +64,10 @@ bool LoadFile(R& r, const ScenarioLine& line, std::string& error) {
     std::filesystem::path path = w[1];
     if (!std::filesystem::exists(path) && path.is_relative())
         path = std::filesystem::path(line.file).parent_path() / w[1];
-    DataErrors errors;
-    if (!r.GetEngine().Scenes().LoadFileNow(path, errors)) {
-        error = errors.empty() ? "cannot load " + w[1] : errors[0].Message();
+    if (!LoadUntilLive(r.GetEngine(), path.string(), true, error)) {
+        error = error.substr(0, error.find('\n')); // the first; the rest are in the log
         return false;
     }
-    r.GetEngine().RunFrame();
     return true;
 }
 

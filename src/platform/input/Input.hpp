@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/input/Actions.hpp"
 #include "platform/input/Keys.hpp"
 #include "platform/input/Touch.hpp"
 #include "platform/math/Vec2.hpp"
@@ -115,6 +116,10 @@ public:
         cursorApplied_ = false;
     }
 
+    // The buttons that answer the control actions now, kept by the buttons themselves.
+    ActionIndex& Actions() { return actions_; }
+    const ActionIndex& Actions() const { return actions_; }
+
     // --- frame phase 1 ------------------------------------------------------------
     void Latch();
 
@@ -130,6 +135,7 @@ private:
     Touch* Find(int id);
 
     InputSource* source_ = nullptr;
+    ActionIndex actions_;
 
     std::vector<Touch> touches_;
     std::vector<TouchEvent> events_;

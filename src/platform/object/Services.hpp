@@ -16,6 +16,7 @@ class PhysicsWorld;
 class SceneManager;
 class Store;
 class TextureBank;
+class ModelBank;
 namespace ads {
 class AdsSystem;
 }
@@ -30,6 +31,7 @@ struct Services {
     AnimatorSystem* animators = nullptr;
     CameraSystem* cameras = nullptr;
     TextureBank* textures = nullptr;
+    ModelBank* models = nullptr;
     Input* input = nullptr;
     Application* application = nullptr;
     Store* store = nullptr;
@@ -68,6 +70,8 @@ private:
             return {&Services::cameras, "cameras"};
         else if constexpr (std::is_same_v<T, TextureBank>)
             return {&Services::textures, "textures"};
+        else if constexpr (std::is_same_v<T, ModelBank>)
+            return {&Services::models, "models"};
         else if constexpr (std::is_same_v<T, Input>)
             return {&Services::input, "input"};
         else if constexpr (std::is_same_v<T, Application>)

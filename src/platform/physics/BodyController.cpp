@@ -1,5 +1,6 @@
 #include "platform/physics/BodyController.hpp"
 
+#include "platform/input/Input.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 
@@ -26,6 +27,15 @@ void BodyController::SetLookInput(float yawDegrees, float pitchDegrees) {
 RigidBody* BodyController::Body() {
     if (!body) body = GetComponent<RigidBody>();
     return body.Get();
+}
+
+// The controls find the body they drive through the input's index, not by a search.
+void BodyController::OnEnable() {
+    if (Input* input = GetServices().Get<Input>()) input->Actions().AddBody(*this);
+}
+
+void BodyController::OnDisable() {
+    if (Input* input = GetServices().Get<Input>()) input->Actions().RemoveBody(*this);
 }
 
 void BodyController::OnFirstFrame() {

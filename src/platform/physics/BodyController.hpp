@@ -40,6 +40,8 @@ public:
     float Pitch() const { return pitch_; }
     bool IsGrounded() const { return grounded_; }
 
+    void OnEnable() override;
+    void OnDisable() override;
     void OnFirstFrame() override;
     void OnFrame() override;
     void OnPhysicsStep() override;

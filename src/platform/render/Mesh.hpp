@@ -4,6 +4,7 @@
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/render/Material.hpp"
+#include "platform/render/Model.hpp"
 
 #include <array>
 #include <string>
@@ -28,7 +29,9 @@ public:
     Vec3 center;     // offset from the object's origin
     Vec3 color{0.8f, 0.8f, 0.8f};
     bool visible = true;
-    Material material; // this renderer's own
+    bool castShadows = true;
+    Material material;            // this renderer's own
+    const Model* model = nullptr; // drawn instead of the primitive, stretched to `size`
 
     static void Reflect(TypeBuilder<Mesh>& t) {
         t.Field("shape", &Mesh::shape)
@@ -36,7 +39,9 @@ public:
             .Field("center", &Mesh::center)
             .Field("color", &Mesh::color)
             .Field("visible", &Mesh::visible)
-            .Field("material", &Mesh::material);
+            .Field("material", &Mesh::material)
+            .Field("castShadows", &Mesh::castShadows)
+            .Field("model", &Mesh::model);
     }
 };
 

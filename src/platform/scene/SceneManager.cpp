@@ -3,30 +3,11 @@
 #include "platform/log/Log.hpp"
 #include "platform/scene/SceneLink.hpp"
 
-#include <map>
-
 namespace sneak {
 
-namespace {
-std::map<const World*, SceneManager*>& Managers() {
-    static std::map<const World*, SceneManager*> managers;
-    return managers;
-}
-} // namespace
+SceneManager::SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {}
 
-SceneManager::SceneManager(World& world, SceneList list) : world_(world), list_(std::move(list)) {
-    Managers()[&world_] = this;
-}
-
-SceneManager::~SceneManager() {
-    auto it = Managers().find(&world_);
-    if (it != Managers().end() && it->second == this) Managers().erase(it);
-}
-
-SceneManager* SceneManager::Of(const World& world) {
-    auto it = Managers().find(&world);
-    return it == Managers().end() ? nullptr : it->second;
-}
+SceneManager::~SceneManager() = default;
 
 int SceneManager::Resolve(std::string_view name) const {
     int index = list_.IndexOf(name);

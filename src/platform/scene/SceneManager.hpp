@@ -24,10 +24,6 @@ public:
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
-    // The manager that loads scenes into `world`, if any: how components of a scene
-    // reach the scene list.
-    static SceneManager* Of(const World& world);
-
     const SceneList& List() const { return list_; }
     const std::string& ActiveName() const { return world_.ActiveScene().name; }
     int ActiveBuildIndex() const { return world_.ActiveScene().buildIndex; }

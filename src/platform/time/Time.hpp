@@ -8,8 +8,11 @@ class Clock;
 
 namespace Time {
 
-// The running game's clock, for components. Its owner binds it (the engine does);
-// with none bound, a call logs an error naming it and reads a stopped clock at 0.
+// Shorthand for the bound clock: the very Clock that Service<Clock>() returns to the
+// components of the engine's world, bound by the engine for its lifetime. It stays a
+// shorthand because free routines (the asynchronous scene load) and value helpers
+// read the time scale with no component at hand. With none bound, a call logs an
+// error naming it and reads a stopped clock at 0.
 void Bind(Clock* clock);
 void Unbind(const Clock* clock); // only if it is still the bound one
 

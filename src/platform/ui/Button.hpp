@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/input/Actions.hpp"
 #include "platform/object/CallbackList.hpp"
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -14,6 +15,8 @@ public:
     CallbackList onClick;
     bool interactable = true;
     std::string label;
+    // The control action that presses this button ("door", "pause", ...); empty: none.
+    std::string action;
 
     // What the pointer does: true when the click was taken.
     bool Click();
@@ -22,14 +25,23 @@ public:
     bool Interactable() const { return interactable; }
     void SetInteractable(bool value) { interactable = value; }
 
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnFieldWritten() override;
+
     static void Reflect(TypeBuilder<Button>& t) {
         t.Field("onClick", &Button::onClick)
             .Field("interactable", &Button::interactable)
-            .Field("label", &Button::label);
+            .Field("label", &Button::label)
+            .Field("action", &Button::action);
         t.Op("Click", &Button::Click)
             .Op("SetInteractable", &Button::SetInteractable)
             .Op("SetEnabled", &Button::SetEnabled);
     }
+
+private:
+    void Index(bool live);
+    std::optional<ControlAction> indexed_;
 };
 
 } // namespace sneak

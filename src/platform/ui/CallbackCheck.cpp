@@ -65,3 +65,39 @@ void CheckCallbacks(const Scene& scene, DataErrors& errors) {
 }
 
 } // namespace sneak
+
+namespace sneak {
+
+void CheckButtonActions(const Scene& scene, DataErrors& errors) {
+    std::array<const Button*, kControlActionCount> live{};
+    std::function<void(const SceneObject&, bool)> walk = [&](const SceneObject& o, bool active) {
+        active = active && o.ActiveSelf();
+        if (const Button* b = o.GetComponent<Button>(); b && !b->action.empty()) {
+            std::optional<ControlAction> a = ActionNamed(b->action);
+            std::string where = "@" + o.Path() + ":Button.action";
+            if (!a) {
+                std::string list;
+                for (auto n : EnumNames<ControlAction>::names)
+                    list += (list.empty() ? "" : ", ") + std::string(n);
+                errors.push_back(
+                    {scene.file, "/objects",
+                     where + ": no action \"" + b->action + "\" (one of " + list + ")"});
+            } else if (active && b->Enabled()) {
+                // Those that start hidden are checked as they appear, by the index.
+                if (const Button* first = live[size_t(*a)])
+                    errors.push_back({scene.file, "/objects",
+                                      where + ": \"" + b->action + "\" is already answered by \"" +
+                                          first->Object().Path() +
+                                          "\"; one active button per action"});
+                else
+                    live[size_t(*a)] = b;
+            }
+        }
+        for (const auto& child : o.Children())
+            walk(*child, active);
+    };
+    for (const auto& root : scene.roots)
+        walk(*root, true);
+}
+
+} // namespace sneak

@@ -18,6 +18,16 @@ struct ScreenRect {
     }
 };
 
+// Layout units a finger needs: an on-screen control smaller than this grows around its
+// centre to it.
+inline constexpr float kTouchSize = 96;
+inline ScreenRect TouchRect(const ScreenRect& r) {
+    Vec2 c = r.Center();
+    Vec2 half{(r.Size().x > kTouchSize ? r.Size().x : kTouchSize) * 0.5f,
+              (r.Size().y > kTouchSize ? r.Size().y : kTouchSize) * 0.5f};
+    return {c - half, c + half};
+}
+
 // Where a widget object sits on the screen (scene key "rect"). Anchors are fractions
 // of the parent's rect (the nearest ancestor with a layout, else the screen); `size` is
 // added to the span between the anchors, so equal anchors give a fixed-size box and

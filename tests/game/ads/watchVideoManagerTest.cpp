@@ -18,7 +18,7 @@ TEST(watchVideoManagerTest, RetryWithoutMissionScreens) {
       { "name": "watchVideoManager", "components": [ { "type": "watchVideoManager" } ] } ] })")
                     .empty());
     engine.Frames(1);
-    watchVideoManager* prompts = watchVideoManager::Instance.Get();
+    watchVideoManager* prompts = watchVideoManager::instance.Get();
     ASSERT_NE(prompts, nullptr);
     Log::ClearCaptured();
     prompts->RetryAgainAfterWatchedVideo();
@@ -26,7 +26,7 @@ TEST(watchVideoManagerTest, RetryWithoutMissionScreens) {
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "watchVideoManager.RetryAgainAfterWatchedVideo: no "
                                                "UIManager1 to reload the scene; no retry"));
     EXPECT_EQ(engine->GetStore().GetInt("pos"), 0);
-    EXPECT_EQ(watchVideoManager::Instance.Get(), prompts);
+    EXPECT_EQ(watchVideoManager::instance.Get(), prompts);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ public:
         o.progressLabel = label;
         o.preWait = preWait;
         o.logLines = logs;
-        StartRoutine(game::LoadSceneAsync(scene, o));
+        StartRoutine(game::LoadSceneAsync(*this, scene, o));
     }
     static void Reflect(TypeBuilder<Loader>& t) {
         t.Field("panel", &Loader::panel)

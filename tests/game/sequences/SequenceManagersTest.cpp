@@ -50,9 +50,9 @@ TEST(UIManager1, WithoutTheSwitchItPreparesOnItsOwnFirstFrame) {
           "children": [ { "name": "Objective", "components": [ { "type": "Text" } ] } ] } ] })")
                     .empty());
     engine.Frames(1);
-    EXPECT_TRUE(game::GameManager1::Instance()->m_InitAllBehavior.Empty());
+    EXPECT_TRUE(game::GameManager1::Instance((*engine).GetWorld())->m_InitAllBehavior.Empty());
     EXPECT_EQ(engine.Find("UIManager1/Objective")->GetComponent<Text>()->GetText(), "one");
-    EXPECT_EQ(game::UIManager1::Instance()->CurrentLevel, 1);
+    EXPECT_EQ(game::UIManager1::Instance((*engine).GetWorld())->CurrentLevel, 1);
 }
 
 class FadeTest : public ::testing::Test {
@@ -67,7 +67,7 @@ protected:
                               "components": [ { "type": "CanvasGroup" } ] } ] } ] })")
                         .empty());
         engine.Frames(1);
-        fader = game::Fading::Instance();
+        fader = game::Fading::Instance((*engine).GetWorld());
         overlay = engine.Find("Fading/Overlay")->GetComponent<CanvasGroup>();
     }
     TestEngine engine;

@@ -1,5 +1,6 @@
 #include "platform/app/PlayerControls.hpp"
 
+#include "platform/log/Log.hpp"
 #include "platform/physics/BodyController.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
@@ -62,14 +63,16 @@ TEST(PlayerControls, InvertYFlipsPitchAndKeysMoveTheBody) {
     EXPECT_GT(e.Find("Player")->Position().z - before.z, 1.0f);
 }
 
-TEST(PlayerControls, ActionKeysPressTheirOnScreenButtons) {
+TEST(PlayerControls, KeysPressTheButtonThatDeclaresTheirActionWhateverItsName) {
     test::TestEngine e;
     ASSERT_TRUE(e.LoadText(R"({ "objects": [
         { "name": "Status", "components": [ { "type": "Text" } ] },
         { "name": "PickUp", "components": [ { "type": "Button", "onClick": [
+            { "target": "@Status:Text", "call": "SetText", "arg": "by name" } ] } ] },
+        { "name": "Grab", "components": [ { "type": "Button", "action": "pick-up", "onClick": [
             { "target": "@Status:Text", "call": "SetText", "arg": "picked" } ] } ] },
-        { "name": "Door", "components": [ { "type": "Button", "label": "DoorButton",
-            "interactable": false, "onClick": [
+        { "name": "Zq", "components": [ { "type": "Button", "label": "DoorButton",
+            "action": "door", "interactable": false, "onClick": [
             { "target": "@Status:Text", "call": "SetText", "arg": "door" } ] } ] } ] })")
                     .empty());
     e->EnableControls(true);
@@ -79,10 +82,50 @@ TEST(PlayerControls, ActionKeysPressTheirOnScreenButtons) {
     EXPECT_EQ(text(), "");
     e->GetInput().SetKey(Key::E, true);
     e.Frames(1);
-    EXPECT_EQ(text(), "picked");
+    EXPECT_EQ(text(), "picked"); // the button named "PickUp" answers no key
     EXPECT_EQ(PlayerControls::FindButton(e->GetWorld(), ControlAction::Door)->Object().Name(),
-              "Door");
+              "Zq");
     EXPECT_EQ(PlayerControls::FindButton(e->GetWorld(), ControlAction::Drop), nullptr);
+
+    // The index follows the buttons as they hide and come back.
+    e.Find("Grab")->SetActive(false);
+    EXPECT_EQ(PlayerControls::FindButton(e->GetWorld(), ControlAction::PickUp), nullptr);
+    e.Find("Grab")->SetActive(true);
+    EXPECT_EQ(PlayerControls::FindButton(e->GetWorld(), ControlAction::PickUp),
+              e.Find("Grab")->GetComponent<Button>());
+}
+
+TEST(PlayerControls, ActionsAreCheckedAtLoadAndASecondLiveButtonIsLogged) {
+    test::TestEngine e;
+    DataErrors errors = e.LoadText(R"({ "objects": [
+        { "name": "A", "components": [ { "type": "Button", "action": "pause", "onClick": [] } ] },
+        { "name": "B", "components": [ { "type": "Button", "action": "pause", "onClick": [] } ] },
+        { "name": "C", "components": [ { "type": "Button", "action": "dance", "onClick": [] } ] } ] })");
+    std::string all;
+    for (const DataError& d : errors)
+        all += d.Message() + "\n";
+    EXPECT_NE(all.find("@B:Button.action: \"pause\" is already answered by \"A\""),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("@C:Button.action: no action \"dance\""), std::string::npos) << all;
+
+    // A hidden second one passes the load; shown, it is an error in the log, not a crash.
+    ASSERT_TRUE(e.LoadText(R"({ "objects": [
+        { "name": "Status", "components": [ { "type": "Text" } ] },
+        { "name": "A", "components": [ { "type": "Button", "action": "pause", "onClick": [
+            { "target": "@Status:Text", "call": "SetText", "arg": "a" } ] } ] },
+        { "name": "B", "active": false, "components": [ { "type": "Button", "action": "pause",
+            "onClick": [ { "target": "@Status:Text", "call": "SetText", "arg": "b" } ] } ] } ] })")
+                    .empty());
+    Log::SetConsole(false);
+    Log::ClearCaptured();
+    e.Find("B")->SetActive(true);
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Error, "two live buttons answer \"pause\": \"A\" and \"B\""));
+    e->EnableControls(true);
+    e->GetInput().SetKey(Key::Escape, true);
+    e.Frames(1);
+    EXPECT_EQ(e.Find("Status")->GetComponent<Text>()->text, "b");
 }
 
 } // namespace

@@ -1,0 +1,182 @@
+#include "platform/app/FrontEnd.hpp"
+
+#include "platform/app/Engine.hpp"
+#include "platform/camera/Camera.hpp"
+#include "platform/physics/BodyController.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/RectLayout.hpp"
+#include "platform/ui/Ui.hpp"
+
+#include <cctype>
+
+namespace sneak {
+
+bool LoadUntilLive(Engine& engine, const std::string& scene, bool isFile, std::string& error) {
+    SceneManager& scenes = engine.Scenes();
+    auto quote = [](const std::string& s) { return "\"" + s + "\""; };
+    if (isFile) {
+        DataErrors errors;
+        if (!scenes.LoadFileNow(scene, errors)) {
+            error = errors.empty() ? "cannot load " + scene : errors[0].Message();
+            for (size_t i = 1; i < errors.size(); ++i)
+                error += "\n" + errors[i].Message();
+            return false;
+        }
+    } else {
+        if (scenes.List().IndexOf(scene) < 0) {
+            error = "scene " + quote(scene) + " is not in the scene list";
+            return false;
+        }
+        scenes.LoadScene(scene);
+        for (int f = 0; scenes.Busy() && f < kMaxLoadFrames; ++f)
+            engine.RunFrame();
+        if (scenes.ActiveName() != scene) {
+            const DataErrors& why = scenes.LastFailure();
+            error = "scene " + quote(scene) + " did not load";
+            if (why.empty())
+                error += " (the active scene is " + quote(scenes.ActiveName()) + ")";
+            else
+                error += ": " + why[0].Message() +
+                         (why.size() > 1 ? " (and " + std::to_string(why.size() - 1) +
+                                               " more error(s) in the log)"
+                                         : "");
+            return false;
+        }
+    }
+    engine.RunFrame(); // its first frame
+    return true;
+}
+
+bool DialogUp(const ActionIndex& index) {
+    for (const Ref<Button>& r : index.Plain())
+        if (Button* b = r.Get(); b && b->Clickable()) return true;
+    return false;
+}
+
+FrontEnd::FrontEnd(Engine& engine) : engine_(engine) {}
+
+void FrontEnd::Key(sneak::Key key, bool down) {
+    engine_.GetInput().SetKey(key, down);
+    if (record)
+        record(std::string("key ") + EnumNames<sneak::Key>::names[size_t(key)] +
+               (down ? " down" : " up"));
+}
+
+void FrontEnd::Pad(PadButton button, bool down) {
+    // A controller button stands for a bound key, so a recording replays it as one.
+    const auto& b = engine_.Controls().settings.bindings;
+    auto bound = [&](ControlAction a) { return b[size_t(a)]; };
+    switch (button) {
+    case PadButton::A:
+        return Key(bound(ControlAction::PickUp), down);
+    case PadButton::B:
+        return Key(bound(ControlAction::Drop), down);
+    case PadButton::X:
+        return Key(bound(ControlAction::Perform), down);
+    case PadButton::Y:
+        return Key(bound(ControlAction::Door), down);
+    case PadButton::Start:
+        return Key(bound(ControlAction::Pause), down);
+    case PadButton::LeftShoulder:
+        return Key(bound(ControlAction::Jump), down);
+    case PadButton::DpadUp:
+        return Key(sneak::Key::Up, down);
+    case PadButton::DpadDown:
+        return Key(sneak::Key::Down, down);
+    case PadButton::DpadLeft:
+        return Key(sneak::Key::Left, down);
+    case PadButton::DpadRight:
+        return Key(sneak::Key::Right, down);
+    }
+}
+
+bool FrontEnd::Press(Button& button) {
+    if (!button.Clickable()) return false;
+    if (record) record("click \"@" + button.Object().Path() + "\"");
+    return button.Click();
+}
+
+bool FrontEnd::Click(Vec2 p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "pointer-click %g %g", p.x, p.y);
+    if (record) record(buf);
+    World& world = engine_.GetWorld();
+    Vec2 layout = engine_.GetApplication().ScreenSize();
+    if (Ui::PointerClick(world, p, layout)) return true;
+    // A finger near an on-screen control: its touch-sized area takes the tap.
+    for (Button* b : Controls()) {
+        const RectLayout* r = b ? b->Object().GetComponent<RectLayout>() : nullptr;
+        if (r && b->Clickable() && TouchRect(r->Rect(layout)).Contains(p)) return Press(*b);
+    }
+    return false;
+}
+
+bool FrontEnd::Tap(Vec2 p) {
+    touchShown_ = true;
+    return Click(p);
+}
+
+void FrontEnd::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    if (focused) return;
+    Input& input = engine_.GetInput();
+    for (size_t k = 0; k < kKeyCount; ++k)
+        if (input.KeyHeld(sneak::Key(k))) Key(sneak::Key(k), false);
+    input.ReleaseAll();
+    BeforeFrame(); // pause now, before another frame runs
+}
+
+bool FrontEnd::DialogUp() const {
+    return sneak::DialogUp(engine_.GetInput().Actions());
+}
+
+bool FrontEnd::LevelRunning() const {
+    return engine_.GetInput().Actions().Body() && engine_.GetClock().TimeScale() > 0 && !DialogUp();
+}
+
+bool FrontEnd::IsPlaying() const {
+    return focused_ && !overlay_ && LevelRunning();
+}
+
+std::array<Button*, kControlActionCount> FrontEnd::Controls() const {
+    std::array<Button*, kControlActionCount> out{};
+    const ActionIndex& index = engine_.GetInput().Actions();
+    for (size_t a = 0; a < kControlActionCount; ++a)
+        out[a] = index.Live(ControlAction(a));
+    return out;
+}
+
+std::string FrontEnd::Prompt() const {
+    if (!IsPlaying()) return "";
+    std::string prompt;
+    const ActionIndex& index = engine_.GetInput().Actions();
+    for (ControlAction a : {ControlAction::PickUp, ControlAction::Drop, ControlAction::Perform,
+                            ControlAction::Door}) {
+        Button* b = index.Live(a);
+        if (!b || !b->Clickable()) continue;
+        std::string key =
+            EnumNames<sneak::Key>::names[size_t(engine_.Controls().settings.bindings[size_t(a)])];
+        for (char& ch : key)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        if (!prompt.empty()) prompt += "    ";
+        prompt += key + " \xE2\x80\x94 " + std::string(PlayerControls::Describe(a));
+    }
+    return prompt;
+}
+
+void FrontEnd::BeforeFrame() {
+    Input& input = engine_.GetInput();
+    const ActionIndex& index = input.Actions();
+    if (!focused_ && !overlay_ && LevelRunning())
+        if (Button* pause = index.Live(ControlAction::Pause)) Press(*pause);
+    bool playing = IsPlaying();
+    input.SetCursorLock(playing ? CursorLockMode::Locked : CursorLockMode::None);
+    input.SetCursorVisible(!playing);
+    if (fieldOfView > 0)
+        if (auto* body = static_cast<BodyController*>(index.Body()))
+            if (SceneObject* cam = body->camera.Get())
+                if (Camera* c = cam->GetComponent<Camera>()) c->fieldOfView = fieldOfView;
+}
+
+} // namespace sneak

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/app/PlayerControls.hpp"
+#include "platform/math/Vec2.hpp"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace sneak {
+
+class Button;
+class Engine;
+
+// Frames a scene load may take before it counts as stuck.
+inline constexpr int kMaxLoadFrames = 600;
+
+// Loads a scene by name the way the game does (asynchronously, stepping frames until
+// it is live) or a scene file at once, then runs its first frame. Scripts, `shot`,
+// `play` and the desktop all start a scene this way, so a replay runs the same frames.
+// False with the reason in `error`.
+bool LoadUntilLive(Engine& engine, const std::string& scene, bool isFile, std::string& error);
+
+// A dialog holds the player: a button that answers no action (a panel's, a dialog's,
+// a menu's) is up and takes clicks. Look and movement stop and the cursor goes free.
+bool DialogUp(const ActionIndex& index);
+
+// A game controller's buttons, as any front end reports them.
+enum class PadButton { A, B, X, Y, Start, LeftShoulder, DpadUp, DpadDown, DpadLeft, DpadRight };
+
+// What every front end shares over the engine: focus, the dialog rule, clicks and taps
+// on the widgets, controller buttons, prompts and the cursor. A front end feeds its
+// devices in and draws what this says; it holds no game rules of its own.
+class FrontEnd {
+public:
+    explicit FrontEnd(Engine& engine);
+
+    // Each input this front end feeds, as a script line, for a recording.
+    std::function<void(const std::string& line)> record;
+    // The player's field of view for the body's camera; 0 leaves the scene's.
+    float fieldOfView = 0;
+
+    void Key(Key key, bool down);
+    void Pad(PadButton button, bool down);
+    // A click of the pointer at a layout point (y up): the widget under it, else an
+    // on-screen control whose touch-sized area holds it. True when a button took it.
+    bool Click(Vec2 point);
+    // A finger: as a click, and the touch controls show from now on.
+    bool Tap(Vec2 point);
+    // The mouse or keyboard was used: the touch controls hide again.
+    void PointerOrKeyUsed() { touchShown_ = false; }
+    bool TouchControlsShown() const { return touchShown_; }
+
+    // Focus lost lets go of every key and pauses the level; it stays paused while the
+    // window is unfocused, also after a restart or a load.
+    void SetFocused(bool focused);
+    bool Focused() const { return focused_; }
+    // The front end's own screens (settings, an ad) are up and hold the game.
+    void SetOverlay(bool up) { overlay_ = up; }
+
+    bool DialogUp() const;
+    // The player walks and looks around: focused, nothing over the level, time running.
+    bool IsPlaying() const;
+    // The on-screen controls of this frame (null where none answers).
+    std::array<Button*, kControlActionCount> Controls() const;
+    // "E — pick up    R — open door": the actions a key would do now.
+    std::string Prompt() const;
+
+    // Before each frame: pause while unfocused, the cursor, the camera's field of view.
+    void BeforeFrame();
+
+private:
+    // A level runs: a body to drive, time moving, no dialog.
+    bool LevelRunning() const;
+    bool Press(Button& button);
+
+    Engine& engine_;
+    bool focused_ = true;
+    bool overlay_ = false;
+    bool touchShown_ = false;
+};
+
+} // namespace sneak

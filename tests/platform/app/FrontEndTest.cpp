@@ -1,0 +1,134 @@
+#include "platform/app/FrontEnd.hpp"
+
+#include "platform/app/Engine.hpp"
+#include "platform/physics/BodyController.hpp"
+#include "platform/ui/Text.hpp"
+#include "support/TestEngine.hpp"
+
+namespace sneak {
+namespace {
+
+// The fixture's on-screen controls sit 200 units apart along y = 100, 20 units wide,
+// under names no table would know.
+struct OddActions {
+    test::TestEngine e;
+    FrontEnd front{*e};
+    std::vector<std::string> recorded;
+    OddActions() {
+        e->GetApplication().SetScreenSize({1280, 720});
+        e.LoadFixture("odd_actions");
+        e->EnableControls(true);
+        front.record = [this](const std::string& l) { recorded.push_back(l); };
+        e.Frames(30); // on the floor
+    }
+    std::string Status() { return e.Find("Status")->GetComponent<Text>()->text; }
+    BodyController& Body() { return *e.Find("Player")->GetComponent<BodyController>(); }
+    void Step() {
+        front.BeforeFrame();
+        e->RunFrame();
+    }
+};
+
+TEST(FrontEnd, EveryActionIsPressedByKeyControllerAndTap) {
+    struct Case {
+        const char* action;
+        Key key;
+        PadButton pad;
+        int slot; // along the row of controls
+    };
+    const Case cases[] = {
+        {"pick-up", Key::E, PadButton::A, 0},
+        {"drop", Key::F, PadButton::B, 1},
+        {"perform", Key::Q, PadButton::X, 2},
+        {"door", Key::R, PadButton::Y, 3},
+        {"pause", Key::Escape, PadButton::Start, 4},
+        {"jump", Key::Space, PadButton::LeftShoulder, 5},
+    };
+    for (const Case& c : cases) {
+        for (int how = 0; how < 3; ++how) {
+            OddActions t;
+            if (how == 0) {
+                t.front.Key(c.key, true);
+            } else if (how == 1) {
+                t.front.Pad(c.pad, true);
+            } else {
+                // Beside the control, out of its own rect but inside its touch-sized one.
+                EXPECT_TRUE(t.front.Tap({200.0f * c.slot + 100 + 35, 100})) << c.action;
+                EXPECT_TRUE(t.front.TouchControlsShown());
+            }
+            t.Step();
+            EXPECT_EQ(t.Status(), c.action) << c.action << " way " << how;
+        }
+    }
+}
+
+TEST(FrontEnd, LosingFocusReleasesKeysAndPausesAndStaysPausedAfterALoad) {
+    OddActions t;
+    t.front.Key(Key::W, true);
+    t.Step();
+    EXPECT_TRUE(t.front.IsPlaying());
+    EXPECT_EQ(t.e->GetInput().CursorLock(), CursorLockMode::Locked);
+    t.front.SetFocused(false);
+    EXPECT_EQ(t.Status(), "pause");
+    EXPECT_TRUE(t.e.Find("Dialog")->ActiveSelf());
+    EXPECT_EQ(t.recorded.back(), "click \"@Hud/Pausebtn\"");
+    t.Step();
+    EXPECT_FALSE(t.e->GetInput().KeyHeld(Key::W));
+    EXPECT_FALSE(t.front.IsPlaying());
+    EXPECT_EQ(t.e->GetInput().CursorLock(), CursorLockMode::None);
+
+    // Reloaded while unfocused: the level pauses again at once.
+    std::string error;
+    ASSERT_TRUE(
+        LoadUntilLive(*t.e, (test::FixtureDir() / "odd_actions.scene.json").string(), true, error))
+        << error;
+    EXPECT_FALSE(t.e.Find("Dialog")->ActiveSelf());
+    t.Step();
+    EXPECT_TRUE(t.e.Find("Dialog")->ActiveSelf());
+    t.front.SetFocused(true);
+    t.Step();
+    EXPECT_FALSE(t.front.IsPlaying()); // the pause dialog is still up
+}
+
+TEST(FrontEnd, ADialogFreesTheCursorStopsLookAndMoveAndTakesClicks) {
+    OddActions t;
+    t.e.Find("Dialog")->SetActive(true);
+    t.Step();
+    EXPECT_TRUE(t.front.DialogUp());
+    EXPECT_FALSE(t.front.IsPlaying());
+    EXPECT_EQ(t.e->GetInput().CursorLock(), CursorLockMode::None);
+    EXPECT_TRUE(t.e->GetInput().CursorVisible());
+    EXPECT_EQ(t.front.Prompt(), "");
+
+    Vec3 start = t.e.Find("Player")->Position();
+    float yaw = t.Body().Yaw();
+    t.front.Key(Key::W, true);
+    for (int i = 0; i < 30; ++i) {
+        t.e->GetInput().AddMouseDelta({40, 0});
+        t.Step();
+    }
+    EXPECT_NEAR(t.e.Find("Player")->Position().z, start.z, 0.01f);
+    EXPECT_EQ(t.Body().Yaw(), yaw);
+
+    EXPECT_TRUE(t.front.Click({640, 360})); // the dialog's button, mid-screen
+    t.Step();
+    EXPECT_FALSE(t.e.Find("Dialog")->ActiveSelf());
+    EXPECT_TRUE(t.front.IsPlaying());
+    t.Step();
+    t.e.Advance(0.5);
+    EXPECT_GT(t.e.Find("Player")->Position().z - start.z, 1.0f); // W still held
+}
+
+TEST(FrontEnd, LoadUntilLiveNamesWhatWentWrong) {
+    test::TestEngine e;
+    std::string error;
+    EXPECT_FALSE(LoadUntilLive(*e, "NoSuchScene", false, error));
+    EXPECT_EQ(error, "scene \"NoSuchScene\" is not in the scene list");
+    EXPECT_FALSE(LoadUntilLive(*e, "/nonexistent/x.scene.json", true, error));
+    EXPECT_NE(error.find("x.scene.json"), std::string::npos) << error;
+    ASSERT_TRUE(LoadUntilLive(*e, "MainMenu", false, error)) << error;
+    EXPECT_EQ(e->Scenes().ActiveName(), "MainMenu");
+}
+
+} // namespace
+} // namespace sneak
