@@ -61,7 +61,9 @@ void SdlAudioDevice::Start(VoiceId voice, const AudioClip& clip, float volume, b
             pitchSeed_ = pitchSeed_ * 1664525u + 1013904223u;
             pitch += spread * (float(pitchSeed_ >> 8) / float(1u << 23) - 1.0f);
         }
-        mixer_.Start(voice, samples, volume, loop, pitch);
+        // Level music plays as a chain of one-shots, so a name tells music as well.
+        const bool music = loop || clip.Name().starts_with("music");
+        mixer_.Start(voice, samples, volume, loop, pitch, music);
     }
     if (onStart) onStart(clip.Name());
 }

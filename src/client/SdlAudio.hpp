@@ -14,7 +14,8 @@ namespace sneak::client {
 
 // Plays the synthesised clips through SDL audio in stereo, mixing every voice in SDL's
 // callback.
-// Looping voices count as music and the rest as effects for the two volume settings.
+// Looping voices and clips whose names begin "music" count as music, the rest as effects, for the
+// two volume settings.
 class SdlAudioDevice final : public AudioDevice {
 public:
     static constexpr int kRate = 44100;

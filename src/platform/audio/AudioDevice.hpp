@@ -21,7 +21,7 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
 
-    // True when the device needs the clips' samples (made once, when it is installed).
+    // True when the device plays the clips' samples (and so where positional voices sit).
     virtual bool WantsSamples() const = 0;
     // A voice starts `clip` from its beginning at `volume` (the source's, 0..1).
     virtual void Start(VoiceId voice, const AudioClip& clip, float volume, bool loop) = 0;

@@ -17,16 +17,7 @@ bool AudioSystem::LoadClips(const std::filesystem::path& assetDir, DataErrors& e
 
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
-    if (device_->WantsSamples() && samples_.empty())
-        for (const std::string& name : clips_.Names())
-            if (const AudioClip* c = clips_.Find(name))
-                samples_[c] = c->Synthesise(clips_.SampleRate());
     device_->SetListener(volume_, paused_);
-}
-
-const std::vector<float>* AudioSystem::Samples(const AudioClip& clip) const {
-    auto it = samples_.find(&clip);
-    return it == samples_.end() ? nullptr : &it->second;
 }
 
 void AudioSystem::SetListenerVolume(float volume) {
@@ -47,8 +38,19 @@ void AudioSystem::SetListenerPaused(bool paused) {
 const ListenerPose* AudioSystem::Listener(const World& world) {
     if (poseFrame_ != clock_.Frame()) {
         poseFrame_ = clock_.Frame();
-        const Camera* camera = world.FindComponent<Camera>();
-        hasPose_ = camera && camera->IsActiveAndEnabled();
+        // The camera the picture is drawn from: the first live one.
+        const Camera* camera = nullptr;
+        world.ForEachRoot([&](SceneObject& root) {
+            if (camera) return;
+            cameras_.clear();
+            root.GetComponentsInChildren(cameras_);
+            for (const Camera* c : cameras_)
+                if (c->IsActiveAndEnabled()) {
+                    camera = c;
+                    break;
+                }
+        });
+        hasPose_ = camera != nullptr;
         if (hasPose_) pose_ = {camera->Object().Position(), camera->Object().Right()};
     }
     return hasPose_ ? &pose_ : nullptr;

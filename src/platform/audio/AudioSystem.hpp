@@ -6,11 +6,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace sneak {
 
+class Camera;
 class Clock;
 class World;
 
@@ -25,11 +25,9 @@ public:
     const ClipBank& Clips() const { return clips_; }
 
     // Installs an output device (null: the silent one). A device that wants samples
-    // gets every clip made for it now.
+    // makes each clip's when it first plays it.
     void SetDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& Device() { return *device_; }
-    // Samples of a clip, made when a device that wants them was installed.
-    const std::vector<float>* Samples(const AudioClip& clip) const;
 
     // --- the listener ------------------------------------------------------------------
     float ListenerVolume() const { return volume_; }
@@ -49,7 +47,6 @@ private:
     const Clock& clock_;
     ClipBank clips_;
     std::unique_ptr<AudioDevice> device_;
-    std::unordered_map<const AudioClip*, std::vector<float>> samples_;
     float volume_ = 1;
     bool paused_ = false;
     double pausedAt_ = 0;
@@ -58,6 +55,7 @@ private:
     ListenerPose pose_;
     bool hasPose_ = false;
     uint64_t poseFrame_ = ~uint64_t(0);
+    std::vector<Camera*> cameras_; // kept, so the look-up makes nothing anew each frame
 };
 
 } // namespace sneak

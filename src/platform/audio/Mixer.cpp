@@ -26,8 +26,9 @@ StereoGain SpatialGain(const ListenerPose& listener, Vec3 source, float minDista
     return {gain * std::cos(angle) * kCentre, gain * std::sin(angle) * kCentre};
 }
 
-void Mixer::Start(VoiceId voice, Samples samples, float volume, bool loop, float pitch) {
-    voices_[voice] = Voice{std::move(samples), 0, volume, std::max(pitch, 0.05f), loop, {}};
+void Mixer::Start(VoiceId voice, Samples samples, float volume, bool loop, float pitch,
+                  bool music) {
+    voices_[voice] = Voice{std::move(samples), 0, volume, std::max(pitch, 0.05f), loop, music, {}};
 }
 
 void Mixer::SetVolume(VoiceId voice, float volume) {
@@ -44,7 +45,7 @@ void Mixer::Mix(float* out, int frames, float music, float effects) {
         Voice& v = it->second;
         const std::vector<float>& s = *v.samples;
         const double size = double(s.size());
-        const float gain = v.volume * (v.loop ? music : effects);
+        const float gain = v.volume * (v.music ? music : effects);
         const float left = gain * v.gain.left, right = gain * v.gain.right;
         for (int i = 0; i < frames && !s.empty(); ++i) {
             if (v.at >= size) {

@@ -29,8 +29,10 @@ class Mixer {
 public:
     using Samples = std::shared_ptr<const std::vector<float>>;
 
-    // `pitch` plays the samples that much faster (1: as made).
-    void Start(VoiceId voice, Samples samples, float volume, bool loop, float pitch = 1);
+    // `pitch` plays the samples that much faster (1: as made); a `music` voice follows
+    // the music volume, the others the effects volume.
+    void Start(VoiceId voice, Samples samples, float volume, bool loop, float pitch = 1,
+               bool music = false);
     void Stop(VoiceId voice) { voices_.erase(voice); }
     void SetVolume(VoiceId voice, float volume);
     void SetGain(VoiceId voice, StereoGain gain);
@@ -38,8 +40,8 @@ public:
     size_t VoiceCount() const { return voices_.size(); }
 
     // Writes `frames` stereo frames (2 × frames floats, clamped to -1..1) into `out`.
-    // Looping voices are scaled by `music`, the rest by `effects`; finished one-shots
-    // are dropped.
+    // Music voices are scaled by `music`, the rest by `effects`; finished one-shots are
+    // dropped.
     void Mix(float* out, int frames, float music, float effects);
 
 private:
@@ -49,6 +51,7 @@ private:
         float volume = 1;
         float pitch = 1;
         bool loop = false;
+        bool music = false;
         StereoGain gain;
     };
     std::map<VoiceId, Voice> voices_;

@@ -301,7 +301,11 @@ bool Retryable(int rc) {
 } // namespace
 
 bool Store::Apply(const Write& w) {
-    sqlite3_stmt* s = w.op == Op::Set ? set_ : w.op == Op::Delete ? del_ : clear_;
+    return Apply(w.op, w.key, w.value);
+}
+
+bool Store::Apply(Op op, std::string_view key, int value) {
+    sqlite3_stmt* s = op == Op::Set ? set_ : op == Op::Delete ? del_ : clear_;
     if (!s) return false;
     // A write that meets another writer's newer snapshot is refused at once, without the
     // busy handler's wait: try again until the timeout has passed.
@@ -309,8 +313,8 @@ bool Store::Apply(const Write& w) {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (;;) {
         Reset r{s};
-        if (w.op != Op::Clear) BindKey(s, w.key);
-        if (w.op == Op::Set) sqlite3_bind_int64(s, 2, w.value);
+        if (op != Op::Clear) BindKey(s, key);
+        if (op == Op::Set) sqlite3_bind_int64(s, 2, value);
         int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) return true;
         if (!Retryable(rc) || std::chrono::steady_clock::now() >= deadline) return false;
@@ -318,9 +322,11 @@ bool Store::Apply(const Write& w) {
     }
 }
 
-void Store::Submit(Write w) {
-    // Behind a held write every later one waits too, so they land in order.
-    if (failure_.empty() && Apply(w)) return;
+void Store::Submit(Op op, std::string_view key, int value) {
+    // Behind a held write every later one waits too, so they land in order. Only a held
+    // write is copied: a frame that saves allocates nothing.
+    if (failure_.empty() && Apply(op, key, value)) return;
+    Write w{op, std::string(key), value};
     if (failure_.empty()) {
         static constexpr const char* kWhat[] = {"writing", "deleting", "deleting all keys"};
         failure_ = Failure(kWhat[int(w.op)], w.key);
@@ -414,15 +420,15 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
-    Submit({Op::Set, std::string(key), value});
+    Submit(Op::Set, key, value);
 }
 
 void Store::DeleteKey(std::string_view key) {
-    Submit({Op::Delete, std::string(key), 0});
+    Submit(Op::Delete, key, 0);
 }
 
 void Store::DeleteAll() {
-    Submit({Op::Clear, "", 0});
+    Submit(Op::Clear, "", 0);
 }
 
 } // namespace sneak

@@ -77,7 +77,8 @@ private:
     std::string Failure(std::string_view what, std::string_view key) const;
     // Applies one write, retrying while the store is busy up to the timeout.
     bool Apply(const Write& w);
-    void Submit(Write w);
+    bool Apply(Op op, std::string_view key, int value);
+    void Submit(Op op, std::string_view key, int value);
     // The newest held write of `key`: null when none; `cleared` when a clear came after.
     const Write* Held(std::string_view key, bool& cleared) const;
 

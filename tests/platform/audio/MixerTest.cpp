@@ -96,8 +96,8 @@ TEST(SpatialSound, RangeEnds) {
 TEST(SoundMixer, PitchLoopsAndVolumesGoIntoTheMix) {
     Mixer mixer;
     auto ones = std::make_shared<std::vector<float>>(100, 0.5f);
-    mixer.Start(1, ones, 1, false, 2.0f); // twice as fast: over in 50 frames
-    mixer.Start(2, ones, 0.5f, true);     // music, looping
+    mixer.Start(1, ones, 1, false, 2.0f);      // twice as fast: over in 50 frames
+    mixer.Start(2, ones, 0.5f, true, 1, true); // music, looping
     std::vector<float> out(2 * 300);
     mixer.Mix(out.data(), 300, 0.5f, 1);
     EXPECT_FLOAT_EQ(out[0], 0.5f + 0.125f);
@@ -105,6 +105,10 @@ TEST(SoundMixer, PitchLoopsAndVolumesGoIntoTheMix) {
     EXPECT_FLOAT_EQ(out[2 * 250 + 1], 0.125f) << "the loop keeps going";
     EXPECT_FALSE(mixer.Playing(1));
     EXPECT_TRUE(mixer.Playing(2));
+    mixer.Start(3, ones, 1, true); // a loop of effects keeps the effects volume
+    mixer.Mix(out.data(), 1, 0, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f) << "the music is off, the looping effect is not";
+    mixer.Stop(3);
     mixer.SetVolume(2, 4); // loud enough to clip
     mixer.Mix(out.data(), 10, 1, 1);
     EXPECT_FLOAT_EQ(out[0], 1.0f) << "the sum is clamped";
@@ -127,6 +131,8 @@ TEST(SpatialSound, PositionalSourcesFollowTheCameraAndPlainOnesStayPut) {
     TestEngine engine;
     ASSERT_TRUE(engine
                     .LoadText(R"({ "objects": [
+        { "name": "Off", "transform": { "position": [-6, 1, 0] },
+          "components": [ { "type": "Camera", "enabled": false } ] },
         { "name": "Eye", "transform": { "position": [0, 1, 0], "rotation": [0, 180, 0] },
           "components": [ { "type": "Camera" } ] },
         { "name": "Step", "transform": { "position": [-6, 1, 0] },
@@ -142,7 +148,8 @@ TEST(SpatialSound, PositionalSourcesFollowTheCameraAndPlainOnesStayPut) {
     engine.Advance(0.05);
     ASSERT_EQ(gains.size(), 2u);
     const StereoGain step = gains.begin()->second, music = gains.rbegin()->second;
-    EXPECT_GT(step.right, 2 * step.left) << "on the left of a camera that faces back: right";
+    EXPECT_GT(step.right, 2 * step.left)
+        << "on the left of the live camera, which faces back: right";
     EXPECT_LT(step.left + step.right, 0.5f) << "six units away with a range from 1";
     EXPECT_FLOAT_EQ(music.left, 1);
     EXPECT_FLOAT_EQ(music.right, 1);
