@@ -23,6 +23,8 @@ std::string_view PlayerControls::Describe(ControlAction action) {
         return "pause";
     case ControlAction::Jump:
         return "jump";
+    case ControlAction::Back:
+        return "back";
     }
     return "";
 }
@@ -36,13 +38,22 @@ void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
     (void)world;
     const ActionIndex& index = input.Actions();
     bool jumpPressed = false;
+    // A key that goes back in a dialog does only that, even where it also pauses.
+    Button* back = index.Live(ControlAction::Back);
+    Key backKey = settings.bindings[size_t(ControlAction::Back)];
+    bool wentBack = back && back->Clickable() && input.KeyPressed(backKey);
+    // Chosen before any is pressed: a press that opens a dialog does not let the same
+    // key press the dialog's buttons too.
+    std::array<Button*, kControlActionCount> pressed{};
     for (size_t a = 0; a < kControlActionCount; ++a) {
         if (!input.KeyPressed(settings.bindings[a])) continue;
-        if (Button* b = index.Live(ControlAction(a)))
-            b->Click();
-        else if (ControlAction(a) == ControlAction::Jump)
-            jumpPressed = true;
+        if (wentBack && ControlAction(a) != ControlAction::Back && settings.bindings[a] == backKey)
+            continue;
+        pressed[a] = index.Live(ControlAction(a));
+        if (!pressed[a] && ControlAction(a) == ControlAction::Jump) jumpPressed = true;
     }
+    for (Button* b : pressed)
+        if (b) b->Click();
 
     auto* body = static_cast<BodyController*>(index.Body());
     if (!body) return;

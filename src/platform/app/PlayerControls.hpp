@@ -17,7 +17,7 @@ struct ControlSettings {
     float stickSensitivity = 120;   // degrees per second at full deflection
     bool invertY = false;
     std::array<Key, kControlActionCount> bindings{Key::E, Key::F,      Key::Q,
-                                                  Key::R, Key::Escape, Key::Space};
+                                                  Key::R, Key::Escape, Key::Space, Key::Escape};
 };
 
 // Turns the frame's keys, mouse and sticks into the player's body input and presses the

@@ -15,11 +15,13 @@ class Component;
 
 // What a key, a controller button or an on-screen control does. A button says in the
 // scene data which one it answers ("action": "door").
-enum class ControlAction { PickUp, Drop, Perform, Door, Pause, Jump };
+// `Back` is a dialog's back or cancel; it shares the pause key and wins while it is up.
+enum class ControlAction { PickUp, Drop, Perform, Door, Pause, Jump, Back };
 
 template <>
 struct EnumNames<ControlAction> {
-    static constexpr std::array names = {"pick-up", "drop", "perform", "door", "pause", "jump"};
+    static constexpr std::array names = {"pick-up", "drop", "perform", "door",
+                                          "pause",   "jump", "back"};
 };
 
 inline constexpr size_t kControlActionCount = EnumNames<ControlAction>::names.size();
