@@ -134,8 +134,9 @@ void Session::Key(int scancode, bool down) {
             Reload();
             return;
         }
-        if (scancode == SDL_SCANCODE_ESCAPE && ads_ && ads_->Showing()) {
-            ads_->Close();
+        if (ads_ && ads_->Showing()) {
+            // The ad is over the game: its keys are the ad's, the game gets none.
+            if (scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_RETURN) ads_->Close();
             return;
         }
         if (scancode == SDL_SCANCODE_ESCAPE && settingsWindow_.open) {
@@ -246,8 +247,13 @@ void Session::HandleEvent(const SDL_Event& e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        if (auto pad = MapPad(e.cbutton.button))
-            front_.Pad(*pad, e.type == SDL_CONTROLLERBUTTONDOWN);
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        auto pad = MapPad(e.cbutton.button);
+        if (pad && ads_ && ads_->Showing()) {
+            if (down && (*pad == PadButton::A || *pad == PadButton::B)) ads_->Close();
+        } else if (pad) {
+            front_.Pad(*pad, down);
+        }
         break;
     }
     default:
