@@ -37,6 +37,8 @@ constexpr float kDeg = 180.0f / kPi;
 constexpr double kProgressEvery = 5.0; // seconds between progress lines
 constexpr double kStuckAfter = 6.0;    // seconds without getting closer
 constexpr int kRepathsBeforeStuck = 3;
+// The house is built at two units to a metre; the bot's sense of distance is in metres.
+constexpr float kMetre = 2.0f;
 
 float Horizontal(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -93,7 +95,7 @@ private:
     Vec3 Eye() const { return ph_->playerCamera->Position(); }
     bool SeesFrom(Vec3 eye, const SceneObject& o) const;
     std::optional<Vec3> StandPointFor(const SceneObject& o, float minDistance);
-    bool OwnerCouldSee(Vec3 feet, float margin = 2.0f) const;
+    bool OwnerCouldSee(Vec3 feet, float margin = 2.0f * kMetre) const;
     std::optional<Vec3> Refuge();
     std::vector<Vec3> OwnerRoute() const;
     bool InCrouchZone(Vec3 feet) const;
@@ -109,7 +111,8 @@ private:
     PlayerHandler* ph_ = nullptr;
     BodyController* body_ = nullptr;
     const NavMesh* mesh_ = nullptr;
-    float eyeHeight_ = 1.6f;
+    float eyeHeight_ = 3.0f;  // camera above the feet
+    float bodyHeight_ = 1.8f; // body origin above the feet
     double start_ = 0, lastProgress_ = 0, giveUpAt_ = 1e9;
     int panelFrames_ = 0;
     std::string doing_ = "starting";
@@ -197,7 +200,7 @@ bool Bot::ClickChild(const Ref<SceneObject>& panel, const char* child) {
 
 Vec3 Bot::Feet() const {
     Vec3 p = ph_->Object().Position();
-    return {p.x, p.y - eyeHeight_, p.z};
+    return {p.x, p.y - bodyHeight_, p.z};
 }
 
 bool Bot::SeesFrom(Vec3 eye, const SceneObject& o) const {
@@ -258,7 +261,8 @@ bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
     if (dist > o->rayCastDistance + margin) return false;
     Vec3 fwd = o->Object().Forward();
     float cosAngle = (fwd.x * d.x + fwd.z * d.z) / (std::hypot(fwd.x, fwd.z) * dist + 1e-4f);
-    if (dist > 5.0f && cosAngle < std::cos((45.0f + 5.0f * margin) / kDeg)) return false;
+    if (dist > 5.0f * kMetre && cosAngle < std::cos((45.0f + 5.0f * margin / kMetre) / kDeg))
+        return false;
     RaycastHit hit;
     uint32_t walls = uint32_t(o->detectionLayer) & ~LayerMask::Of({ph_->Object().layer}).bits;
     return !e_.Physics().Raycast(eye, d.Normalized(), dist, walls, hit, QueryTriggers::Ignore);
@@ -267,7 +271,7 @@ bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
 // Whether a player standing at `feet` would be under furniture, where he crouches and
 // sees little.
 bool Bot::InCrouchZone(Vec3 feet) const {
-    const float radius = 0.5f;
+    const float radius = 0.5f * kMetre;
     for (const SceneObject* z : crouches_) {
         const Collider* c = z->GetComponent<Collider>();
         if (!c) continue;
@@ -288,7 +292,7 @@ std::vector<Vec3> Bot::OwnerRoute() const {
     if (o->agent && o->agent->HasPath() && o->agent->CalculatePath(o->agent->Destination(), path))
         for (size_t i = 1; i < path.corners.size(); ++i) {
             Vec3 a = path.corners[i - 1], b = path.corners[i];
-            int steps = std::max(1, int(Horizontal(a, b) / 1.0f));
+            int steps = std::max(1, int(Horizontal(a, b) / kMetre));
             for (int k = 1; k <= steps; ++k)
                 route.push_back(a + (b - a) * (float(k) / float(steps)));
         }
@@ -310,26 +314,26 @@ std::optional<Vec3> Bot::Refuge() {
     // First somewhere safe; failing that, anywhere away from him that does not pass
     // within his reach.
     for (bool strict : {true, false}) {
-        const float keepOff = strict ? 4.5f : 3.8f;
+        const float keepOff = (strict ? 4.5f : 3.8f) * kMetre;
         float best = -1e9f;
         std::optional<Vec3> choice;
         for (Vec3 c : places_) {
-            if (Horizontal(c, owner) < (strict ? 6.0f : 4.0f)) continue;
+            if (Horizontal(c, owner) < (strict ? 6.0f : 4.0f) * kMetre) continue;
             if (strict && OwnerCouldSee(c)) continue;
             bool onHisWay = false;
             for (Vec3 r : route)
-                onHisWay |= Horizontal(c, r) < 4.0f;
+                onHisWay |= Horizontal(c, r) < 4.0f * kMetre;
             if (strict && onHisWay) continue;
             if (mesh_->CalculatePath(from, c, path) != NavPathStatus::Complete) continue;
             bool pastHim = false;
             int seen = 0;
             for (size_t i = 1; i < path.corners.size() && !pastHim; ++i) {
                 Vec3 a = path.corners[i - 1], b = path.corners[i];
-                int steps = std::max(1, int(Horizontal(a, b) / 0.5f));
+                int steps = std::max(1, int(Horizontal(a, b) / (0.5f * kMetre)));
                 for (int k = 0; k <= steps; ++k) {
                     Vec3 p = a + (b - a) * (float(k) / float(steps));
                     pastHim |= Horizontal(p, owner) < keepOff;
-                    if (Horizontal(p, feet) > 1.5f && OwnerCouldSee(p)) ++seen;
+                    if (Horizontal(p, feet) > 1.5f * kMetre && OwnerCouldSee(p)) ++seen;
                 }
             }
             if (pastHim) continue;
@@ -337,8 +341,9 @@ std::optional<Vec3> Bot::Refuge() {
             Vec3 toward = c - owner;
             float ahead = std::max(0.0f, (heading.x * toward.x + heading.z * toward.z) /
                                              (Horizontal(c, owner) + 1e-4f));
-            float score = Horizontal(c, owner) - 0.6f * path.Length() - 2.0f * float(seen) -
-                          4.0f * ahead - (onHisWay ? 8.0f : 0.0f) + Random(0, 1);
+            float score = (Horizontal(c, owner) - 0.6f * path.Length()) / kMetre -
+                          2.0f * float(seen) - 4.0f * ahead - (onHisWay ? 8.0f : 0.0f) +
+                          Random(0, 1);
             if (score > best) {
                 best = score;
                 choice = c;
@@ -412,7 +417,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
             RaycastHit across;
             bool inTheWay =
                 dc && way.Length() > 0.05f &&
-                e_.Physics().Raycast(eye, way.Normalized(), std::min(way.Length(), 2.0f),
+                e_.Physics().Raycast(eye, way.Normalized(), std::min(way.Length(), 2.0f * kMetre),
                                      LayerMask::Of({door->layer}), across, QueryTriggers::Ignore,
                                      ph_->_rigidBody.Get()) &&
                 across.object == door;
@@ -420,8 +425,8 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
             toDoor.y = 0;
             float ahead = inTheWay ? 1.0f : 0.0f;
             EnemyController* near = Owner();
-            if (!fleeing && dc && !dc->isOpen && toDoor.Length() < 2.0f && ahead > 0.6f && near &&
-                Horizontal(near->Object().Position(), door->Position()) < 7.0f) {
+            if (!fleeing && dc && !dc->isOpen && toDoor.Length() < 2.0f * kMetre && ahead > 0.6f &&
+                near && Horizontal(near->Object().Position(), door->Position()) < 7.0f * kMetre) {
                 // Footsteps behind the door: get away before he comes through.
                 Say("hearing the owner behind " + door->Parent()->Name());
                 calmAt = Now() + 1.5;
@@ -433,7 +438,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
                 Frame();
                 continue;
             }
-            if (dc && !dc->isOpen && toDoor.Length() < 2.0f && ahead > 0.6f &&
+            if (dc && !dc->isOpen && toDoor.Length() < 2.0f * kMetre && ahead > 0.6f &&
                 Click(ui_->doorOpenClose_BTN.Get())) {
                 Say("opening " + door->Parent()->Name());
                 doorWait = Now() + 1.0;
@@ -447,17 +452,17 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
         EnemyController* owner = Owner();
         // Close by, even behind a wall, he is about to come round the corner.
         bool danger = owner && (owner->isPlayerDetected || OwnerCouldSee(feet) ||
-                                Horizontal(owner->Object().Position(), feet) < 4.0f);
+                                Horizontal(owner->Object().Position(), feet) < 4.0f * kMetre);
         // Waiting where he is about to walk: step aside before he comes into sight.
         if (!danger && !fleeing && holdUntil >= 0 && owner)
             for (Vec3 r : OwnerRoute())
-                danger |= Horizontal(r, feet) < 2.5f;
+                danger |= Horizontal(r, feet) < 2.5f * kMetre;
         if (danger) calmAt = Now() + 1.0;
         bool chased = owner && owner->isPlayerDetected;
         if (danger && (!fleeing || chased || Horizontal(feet, refuge) < 0.5f) && Now() > refugeAt) {
             refugeAt = Now() + 0.5; // choose again at most twice a second
             if (std::optional<Vec3> r = Refuge()) {
-                if (!fleeing || Horizontal(*r, refuge) > 3.0f)
+                if (!fleeing || Horizontal(*r, refuge) > 3.0f * kMetre)
                     Say("running from the owner towards " + Where(*r));
                 fleeTo(*r);
                 continue;
@@ -476,10 +481,11 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
         if (!fleeing && owner) {
             Vec3 from = feet;
             float walked = 0;
-            for (size_t i = corner; i < path_.corners.size() && walked < 3.0f && !aheadSeen; ++i) {
+            const float look = 3.0f * kMetre;
+            for (size_t i = corner; i < path_.corners.size() && walked < look && !aheadSeen; ++i) {
                 Vec3 to = path_.corners[i];
                 float seg = Horizontal(from, to);
-                for (float t = 0.5f; t <= seg && walked + t <= 3.0f && !aheadSeen; t += 0.5f)
+                for (float t = 0.5f; t <= seg && walked + t <= look && !aheadSeen; t += 0.5f)
                     aheadSeen = OwnerCouldSee(from + (to - from) * (t / seg));
                 walked += seg;
                 from = to;
@@ -606,15 +612,16 @@ int Bot::Play(int level) {
         std::fprintf(stderr, "bot: the player stands off the navigation mesh\n");
         return 1;
     }
-    eyeHeight_ = ph_->Object().Position().y - ground.y;
+    bodyHeight_ = ph_->Object().Position().y - ground.y;
+    eyeHeight_ = ph_->playerCamera->Position().y - ground.y;
     e_.GetWorld().ForEachRoot([&](SceneObject& root) {
         std::vector<Collider*> colliders;
         root.GetComponentsInChildren(colliders);
         for (Collider* c : colliders)
             if (c->isTrigger && c->Object().tag == "Crouch") crouches_.push_back(&c->Object());
     });
-    for (float x = -30; x <= 30; x += 1.5f)
-        for (float z = -30; z <= 30; z += 1.5f) {
+    for (float x = -30; x <= 30; x += 0.75f * kMetre)
+        for (float z = -30; z <= 30; z += 0.75f * kMetre) {
             Vec3 on;
             if (mesh_->SamplePosition({x, ground.y, z}, 0.5f, on) &&
                 Horizontal(on, {x, 0, z}) < 0.3f)

@@ -7,6 +7,7 @@
 #include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/log/Printable.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -277,8 +278,9 @@ int main(int argc, char** argv) {
     }
 
     Log::SetConsole(!g.quiet);
-    if (!g.logFile.empty() && !Log::SetFile(g.logFile)) {
-        std::fprintf(stderr, "sneakhouse: cannot open log file \"%s\"\n", g.logFile.c_str());
+    if (std::string why; !g.logFile.empty() && !Log::SetFile(g.logFile, &why)) {
+        std::fprintf(stderr, "sneakhouse: cannot open log file \"%s\": %s\n",
+                     Printable(g.logFile, 200).c_str(), why.c_str());
         return 2;
     }
     if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario, profile);

@@ -53,7 +53,7 @@ Fixture& Shared() {
 void FrameDispatch(benchmark::State& state) {
     World& world = Shared().engine->GetWorld();
     for (auto _ : state)
-        world.RunFrame();
+        world.CallFrames();
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(FrameDispatch);

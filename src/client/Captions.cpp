@@ -19,6 +19,7 @@ const char* CaptionFor(std::string_view clip) {
         {"smash", "[Something smashes]"},
         {"scream", "[A scream]"},
         {"cry", "[Someone cries]"},
+        {"footstep", "[Footsteps]"},
     };
     for (const Entry& e : kEntries)
         if (clip.find(e.word) != std::string_view::npos) return e.caption;

@@ -18,7 +18,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_F32SYS;
-    want.channels = 1;
+    want.channels = 2;
     want.samples = 1024;
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = d.get();
@@ -55,19 +55,30 @@ void SdlAudioDevice::Start(VoiceId voice, const AudioClip& clip, float volume, b
     }
     {
         std::lock_guard lock(mutex_);
-        voices_[voice] = Voice{samples, 0, volume, loop};
+        // A clip that asks for it sounds a little higher or lower each time.
+        float pitch = 1;
+        if (const float spread = clip.Definition().pitchVariation; spread > 0) {
+            pitchSeed_ = pitchSeed_ * 1664525u + 1013904223u;
+            pitch += spread * (float(pitchSeed_ >> 8) / float(1u << 23) - 1.0f);
+        }
+        mixer_.Start(voice, samples, volume, loop, pitch);
     }
     if (onStart) onStart(clip.Name());
 }
 
 void SdlAudioDevice::Stop(VoiceId voice) {
     std::lock_guard lock(mutex_);
-    voices_.erase(voice);
+    mixer_.Stop(voice);
 }
 
 void SdlAudioDevice::SetVolume(VoiceId voice, float volume) {
     std::lock_guard lock(mutex_);
-    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+    mixer_.SetVolume(voice, volume);
+}
+
+void SdlAudioDevice::SetGain(VoiceId voice, StereoGain gain) {
+    std::lock_guard lock(mutex_);
+    mixer_.SetGain(voice, gain);
 }
 
 void SdlAudioDevice::SetListener(float volume, bool paused) {
@@ -90,32 +101,17 @@ void SdlAudioDevice::SetSuspended(bool suspended) {
 
 void SdlAudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
     static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<float*>(stream),
-                                            bytes / int(sizeof(float)));
+                                            bytes / int(2 * sizeof(float)));
 }
 
 void SdlAudioDevice::Mix(float* out, int frames) {
-    std::fill(out, out + frames, 0.0f);
     std::lock_guard lock(mutex_);
-    if (paused_ || suspended_) return;
-    for (auto it = voices_.begin(); it != voices_.end();) {
-        Voice& v = it->second;
-        const std::vector<float>& s = *v.samples;
-        float gain = v.volume * listener_ * master_ * (v.loop ? music_ : effects_);
-        for (int i = 0; i < frames && !s.empty(); ++i) {
-            if (v.at >= s.size()) {
-                if (!v.loop) break;
-                v.at = 0;
-            }
-            out[i] += s[v.at++] * gain;
-        }
-        // A finished one-shot is dropped here; the audio system keeps its own timing.
-        if (!v.loop && v.at >= s.size())
-            it = voices_.erase(it);
-        else
-            ++it;
+    if (paused_ || suspended_) {
+        std::fill(out, out + 2 * frames, 0.0f);
+        return;
     }
-    for (int i = 0; i < frames; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    const float all = listener_ * master_;
+    mixer_.Mix(out, frames, all * music_, all * effects_);
 }
 
 } // namespace sneak::client

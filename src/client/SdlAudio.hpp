@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioDevice.hpp"
+#include "platform/audio/Mixer.hpp"
 
 #include <functional>
 #include <map>
@@ -11,7 +12,8 @@
 
 namespace sneak::client {
 
-// Plays the synthesised clips through SDL audio, mixing every voice in SDL's callback.
+// Plays the synthesised clips through SDL audio in stereo, mixing every voice in SDL's
+// callback.
 // Looping voices count as music and the rest as effects for the two volume settings.
 class SdlAudioDevice final : public AudioDevice {
 public:
@@ -27,6 +29,7 @@ public:
     void Start(VoiceId voice, const AudioClip& clip, float volume, bool loop) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
+    void SetGain(VoiceId voice, StereoGain gain) override;
     void SetListener(float volume, bool paused) override;
 
     // The player's settings, 0..1 each.
@@ -41,16 +44,11 @@ private:
     static void Callback(void* self, unsigned char* stream, int bytes);
     void Mix(float* out, int frames);
 
-    struct Voice {
-        std::shared_ptr<const std::vector<float>> samples;
-        size_t at = 0;
-        float volume = 1;
-        bool loop = false;
-    };
     unsigned device_ = 0;
     bool initialised_ = false;
     std::mutex mutex_;
-    std::map<VoiceId, Voice> voices_;
+    Mixer mixer_;
+    uint32_t pitchSeed_ = 0x2545f491u;
     std::map<const AudioClip*, std::shared_ptr<const std::vector<float>>> cache_;
     float listener_ = 1, master_ = 1, music_ = 1, effects_ = 1;
     bool paused_ = false, suspended_ = false;

@@ -53,12 +53,8 @@ bool Session::Start() {
     const SettingsLoad& loaded = options_.loaded;
     settings_ = loaded.settings;
     if (!loaded.problem.empty()) {
-        std::string problem = loaded.problem + (loaded.keptAside.empty()
-                                                    ? std::string("; using the defaults")
-                                                    : "; kept as \"" + loaded.keptAside.string() +
-                                                          "\", using the defaults");
-        Log::Warning(problem);
-        overlays_.Notice(problem, 0, 10);
+        Log::Warning(loaded.problem); // says what was kept and used
+        overlays_.Notice(loaded.problem, 0, 10);
     }
     std::string error;
     auto device = SdlAudioDevice::Open(error);

@@ -1,11 +1,18 @@
 #include "client/Settings.hpp"
 
-#include <nlohmann/json.hpp>
+#include "platform/log/Printable.hpp"
+#include "platform/reflect/JsonFile.hpp"
 
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace sneak::client {
 
@@ -14,34 +21,139 @@ using nlohmann::json;
 
 namespace {
 
-struct Bad {
-    std::string what;
+// At most this many faults are named; the rest are counted.
+constexpr size_t kMaxNamedProblems = 4;
+// Settings are a few hundred bytes; anything this large is not ours.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+// A short, escaped view of a value, never recursive: a deep or huge value costs nothing.
+std::string Excerpt(const json& v) {
+    constexpr size_t kShown = 32;
+    switch (v.type()) {
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::array:
+        return "a list";
+    case json::value_t::string: {
+        const std::string& text = v.get_ref<const std::string&>();
+        return "\"" + Printable(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
+    }
+    default:
+        return Printable(v.dump(), kShown);
+    }
+}
+
+std::string Quote(std::string_view key) {
+    return "\"" + Printable(key, 32) + "\"";
+}
+
+// Reads the fields it knows; each bad one is named and the others are kept.
+class Reader {
+public:
+    explicit Reader(const json& j) : j_(j) {}
+
+    void Read(const char* key, float& out, double lo, double hi) {
+        const json* v = Find(key);
+        if (!v) return;
+        // Bounds are compared as written in the file, so the stated ends are accepted.
+        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < lo ||
+            v->get<double>() > hi) {
+            std::ostringstream s;
+            s << Quote(key) << " is a number from " << lo << " to " << hi << ", got "
+              << Excerpt(*v);
+            return Problem(s.str());
+        }
+        out = v->get<float>();
+    }
+
+    void Read(const char* key, int& out, int lo, int hi) {
+        const json* v = Find(key);
+        if (!v) return;
+        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < lo ||
+            v->get<double>() > hi || v->get<double>() != std::floor(v->get<double>()))
+            return Problem(Quote(key) + " is a whole number from " + std::to_string(lo) + " to " +
+                           std::to_string(hi) + ", got " + Excerpt(*v));
+        out = int(v->get<double>());
+    }
+
+    void Read(const char* key, bool& out) {
+        const json* v = Find(key);
+        if (!v) return;
+        if (!v->is_boolean()) return Problem(Quote(key) + " is true or false, got " + Excerpt(*v));
+        out = v->get<bool>();
+    }
+
+    void Read(const char* key, std::array<Key, kControlActionCount>& bindings) {
+        const json* b = Find(key);
+        if (!b) return;
+        if (!b->is_object())
+            return Problem(Quote(key) + " is an object of action: key, got " + Excerpt(*b));
+        for (auto it = b->begin(); it != b->end(); ++it) {
+            auto action = EnumFromName<ControlAction>(it.key());
+            if (!action) {
+                Problem(Quote(key) + " has no action " + Quote(it.key()));
+                continue;
+            }
+            auto k =
+                it->is_string() ? EnumFromName<sneak::Key>(it->get<std::string>()) : std::nullopt;
+            if (!k) {
+                Problem(Quote(key) + "." + Quote(it.key()) + " names no key: " + Excerpt(*it));
+                continue;
+            }
+            bindings[size_t(*action)] = *k;
+        }
+    }
+
+    void Problem(std::string what) {
+        if (problems_.size() < kMaxNamedProblems)
+            problems_.push_back(std::move(what));
+        else
+            ++unnamed_;
+    }
+
+    std::string Problems() const {
+        std::string out;
+        for (const std::string& p : problems_)
+            out += (out.empty() ? "" : "; ") + p;
+        if (unnamed_) out += "; and " + std::to_string(unnamed_) + " more";
+        return out;
+    }
+
+private:
+    const json* Find(const char* key) const {
+        auto it = j_.find(key);
+        return it == j_.end() ? nullptr : &*it;
+    }
+
+    const json& j_;
+    std::vector<std::string> problems_;
+    size_t unnamed_ = 0;
 };
 
-void Read(const json& j, const char* key, float& out, float lo, float hi) {
-    if (!j.contains(key)) return;
-    const json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo ||
-        v.get<double>() > hi) {
-        std::ostringstream s;
-        s << "\"" << key << "\" is a number from " << lo << " to " << hi << ", got " << v.dump();
-        throw Bad{s.str()};
+// Where the settings really are: a symbolic link is followed, so the player's link
+// stays a link and the file it points at is the one read and replaced.
+fs::path Target(const fs::path& file) {
+    std::error_code ec;
+    fs::path target = file;
+    for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
+        fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    out = v.get<float>();
+    return target;
 }
 
-void Read(const json& j, const char* key, int& out, int lo, int hi) {
-    float f = float(out);
-    Read(j, key, f, float(lo), float(hi));
-    if (f != std::floor(f)) throw Bad{std::string("\"") + key + "\" is a whole number"};
-    out = int(f);
-}
-
-void Read(const json& j, const char* key, bool& out) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_boolean())
-        throw Bad{std::string("\"") + key + "\" is true or false, got " + j[key].dump()};
-    out = j[key].get<bool>();
+// Kept for the player to look at, never deleted; a new name every time.
+fs::path MoveAside(const fs::path& file) {
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = file;
+        aside += ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        fs::rename(file, aside, ec);
+        return ec ? fs::path() : aside;
+    }
+    return {};
 }
 
 } // namespace
@@ -60,58 +172,63 @@ fs::path DefaultSettingsPath() {
 
 SettingsLoad LoadSettings(const fs::path& file) {
     SettingsLoad r;
+    const fs::path target = Target(file);
+    const std::string where = "settings file \"" + Printable(file.string(), 160) + "\"";
     std::error_code ec;
-    if (!fs::exists(file, ec)) return r;
-    try {
-        if (!fs::is_regular_file(file, ec)) throw Bad{"it is not a regular file"};
-        std::ifstream in(file);
-        json j = json::parse(in); // throws on anything that is not JSON
-        if (!j.is_object()) throw Bad{"the file holds no JSON object"};
-        Settings s;
-        Read(j, "mouseSensitivity", s.controls.mouseSensitivity, 0.001f, 10);
-        Read(j, "stickSensitivity", s.controls.stickSensitivity, 1, 1000);
-        Read(j, "invertY", s.controls.invertY);
-        Read(j, "fieldOfView", s.fieldOfView, 40, 110);
-        Read(j, "masterVolume", s.masterVolume, 0, 1);
-        Read(j, "musicVolume", s.musicVolume, 0, 1);
-        Read(j, "effectsVolume", s.effectsVolume, 0, 1);
-        Read(j, "fullscreen", s.fullscreen);
-        Read(j, "vsync", s.vsync);
-        Read(j, "frameCap", s.frameCap, 0, 1000);
-        Read(j, "captions", s.captions);
-        Read(j, "uiScale", s.uiScale, 0.5f, 3);
-        if (j.contains("bindings")) {
-            const json& b = j["bindings"];
-            if (!b.is_object()) throw Bad{"\"bindings\" is an object of action: key"};
-            for (auto it = b.begin(); it != b.end(); ++it) {
-                auto action = EnumFromName<ControlAction>(it.key());
-                if (!action) throw Bad{"\"bindings\" has no action \"" + it.key() + "\""};
-                auto key =
-                    it->is_string() ? EnumFromName<Key>(it->get<std::string>()) : std::nullopt;
-                if (!key)
-                    throw Bad{"\"bindings\".\"" + it.key() + "\" names no key: " + it->dump()};
-                s.controls.bindings[size_t(*action)] = *key;
-            }
-        }
-        r.settings = s;
-    } catch (const Bad& bad) {
-        r.problem = bad.what;
-    } catch (const json::exception& e) {
-        r.problem = std::string("not JSON: ") + e.what();
+    fs::file_status st = fs::status(target, ec);
+    if (st.type() == fs::file_type::not_found) return r;
+    if (st.type() != fs::file_type::regular) {
+        // Not ours to move: the player (or a tool) put it there.
+        r.problem = where + ": " +
+                    (st.type() == fs::file_type::directory
+                         ? "is a directory, not a file"
+                         : "is not a regular file (a FIFO, socket or device)") +
+                    "; it was left as it is, using the defaults, and settings are not saved";
+        r.unusable = true;
+        return r;
     }
-    if (!r.problem.empty()) {
-        r.settings = Settings{};
-        r.problem = "settings file \"" + file.string() + "\": " + r.problem;
-        // Kept for the player to look at, never deleted; a new name every time.
-        for (int n = 1; n < 1000; ++n) {
-            fs::path aside = file;
-            aside += ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
-            if (fs::exists(aside, ec)) continue;
-            fs::rename(file, aside, ec);
-            if (!ec) r.keptAside = aside;
-            break;
-        }
+    std::string text;
+    DataErrors errors;
+    json j;
+    std::string fault;
+    if (!ReadDataFile(target, "settings file", text, errors)) {
+        fault = errors.front().reason;
+    } else if (text.size() > kMaxSettingsBytes) {
+        fault = "is " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(kMaxSettingsBytes) + " a settings file may hold";
+    } else if (!ParseJson(text, target.string(), j, errors)) {
+        const DataError& e = errors.front();
+        fault = (e.path.empty() ? "" : Printable(e.path, 64) + ": ") + Printable(e.reason, 120);
+    } else if (!j.is_object()) {
+        fault = "holds no JSON object";
     }
+    bool fieldsKept = false;
+    if (fault.empty()) {
+        Settings& s = r.settings;
+        Reader in(j);
+        in.Read("mouseSensitivity", s.controls.mouseSensitivity, 0.001, 10);
+        in.Read("stickSensitivity", s.controls.stickSensitivity, 1, 1000);
+        in.Read("invertY", s.controls.invertY);
+        in.Read("fieldOfView", s.fieldOfView, 40, 110);
+        in.Read("masterVolume", s.masterVolume, 0, 1);
+        in.Read("musicVolume", s.musicVolume, 0, 1);
+        in.Read("effectsVolume", s.effectsVolume, 0, 1);
+        in.Read("fullscreen", s.fullscreen);
+        in.Read("vsync", s.vsync);
+        in.Read("frameCap", s.frameCap, 0, 1000);
+        in.Read("captions", s.captions);
+        in.Read("uiScale", s.uiScale, 0.5, 3);
+        in.Read("simulatedAds", s.simulatedAds);
+        in.Read("bindings", s.controls.bindings);
+        fault = in.Problems();
+        fieldsKept = true;
+    }
+    if (fault.empty()) return r;
+    r.keptAside = MoveAside(target);
+    r.problem = where + ": " + fault + "; " +
+                (r.keptAside.empty() ? std::string("it could not be moved aside")
+                                     : "kept as \"" + Printable(r.keptAside.string(), 160) + "\"") +
+                (fieldsKept ? ", the other settings were used" : ", using the defaults");
     return r;
 }
 
@@ -132,23 +249,37 @@ bool SaveSettings(const fs::path& file, const Settings& s, std::string& error) {
               {"frameCap", s.frameCap},
               {"captions", s.captions},
               {"uiScale", s.uiScale},
+              {"simulatedAds", s.simulatedAds},
               {"bindings", b}};
+    const fs::path target = Target(file);
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    // Written beside it and renamed over it: a crash never leaves half a file.
-    fs::path temp = file;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << j.dump(2) << "\n";
-        if (!out) {
-            error = "cannot write \"" + temp.string() + "\"";
-            return false;
-        }
+    if (fs::is_directory(target, ec)) {
+        error = "cannot save settings: \"" + Printable(file.string(), 160) + "\" is a directory";
+        return false;
     }
-    fs::rename(temp, file, ec);
+    fs::create_directories(target.parent_path(), ec);
+    // Written beside it and renamed over it: a crash never leaves half a file.
+    fs::path temp = target;
+    temp += ".new";
+    const std::string textOut = j.dump(2) + "\n";
+    std::FILE* out = std::fopen(temp.c_str(), "w");
+    bool written = out && std::fwrite(textOut.data(), 1, textOut.size(), out) == textOut.size() &&
+                   std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    int writeErrno = errno;
+    if (out && std::fclose(out) != 0 && written) {
+        written = false;
+        writeErrno = errno;
+    }
+    if (!written) {
+        error =
+            "cannot write \"" + Printable(temp.string(), 160) + "\": " + std::strerror(writeErrno);
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, target, ec);
     if (ec) {
-        error = "cannot replace \"" + file.string() + "\": " + ec.message();
+        error = "cannot replace \"" + Printable(target.string(), 160) + "\": " + ec.message();
+        fs::remove(temp, ec);
         return false;
     }
     return true;

@@ -45,6 +45,7 @@
 #include "game/sequences/EventTriggers.hpp"
 #include "game/sequences/EventTriggersDelay.hpp"
 #include "game/sequences/Fading.hpp"
+#include "game/sequences/FreeLookControl.hpp"
 #include "game/sequences/GameManager1.hpp"
 #include "game/sequences/GenerateColliders.hpp"
 #include "game/sequences/LookAtTrigger.hpp"
@@ -113,6 +114,7 @@ void RegisterAllTypes() {
     r.Register<TimelineEvents>("TimelineEvents");
     r.Register<TimelineHandler>("TimelineHandler");
     r.Register<TouchHandler>("TouchHandler");
+    r.Register<FreeLookControl>("FreeLookControl");
     r.Register<TriggerEvents>("TriggerEvents");
     r.Register<LookAtTrigger>("LookAtTrigger");
     r.Register<MakeChildEvent>("MakeChildEvent");

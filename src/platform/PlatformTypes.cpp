@@ -1,6 +1,7 @@
 #include "platform/PlatformTypes.hpp"
 
 #include "platform/anim/Animator.hpp"
+#include "platform/anim/LimbRig.hpp"
 #include "platform/anim/StateHook.hpp"
 #include "platform/app/AnimatorCommands.hpp"
 #include "platform/app/Application.hpp"
@@ -10,6 +11,7 @@
 #include "platform/app/PhysicsCommands.hpp"
 #include "platform/app/SettingsLink.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/audio/Footsteps.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/camera/CameraBrain.hpp"
 #include "platform/camera/FreeLookCamera.hpp"
@@ -65,11 +67,14 @@ void RegisterPlatformTypes() {
     r.Register<StateHook>("StateHook");
     r.Register<Animator>("Animator");
     r.AddObjectKey("animator", "Animator");
+    r.Register<LimbRig>("LimbRig");
     static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene),
                                  SceneManager::AddValidator(&CheckCallbacks),
                                  SceneManager::AddValidator(&CheckButtonActions), true);
     (void)animatorCheck;
     r.Register<AudioSource>("AudioSource");
+    r.Register<Footsteps>("Footsteps");
+    r.Register<FloorMaterial>("FloorMaterial");
     r.Register<ParticleEffect>("ParticleEffect");
     r.Register<Camera>("Camera");
     r.Register<VirtualCamera>("VirtualCamera");

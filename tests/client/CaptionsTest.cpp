@@ -9,10 +9,11 @@ namespace {
 
 TEST(Captions, SignificantSoundsOfTheGameAreToldInWords) {
     for (const char* clip : {"door_open", "drawer", "hit", "glass_break", "laughing", "yelling",
-                             "sofa_screaming", "crying"})
+                             "sofa_screaming", "crying", "door_close", "drawer_open",
+                             "drawer_close", "footstep_wood", "footstep_tile", "footstep_carpet"})
         EXPECT_NE(CaptionFor(clip), nullptr) << clip;
     EXPECT_EQ(std::string(CaptionFor("laughing")), "[The owner laughs]");
-    for (const char* clip : {"button_click", "music_a", "music_b", "pick_up_drop"})
+    for (const char* clip : {"button_click", "music_a", "music_b", "music_menu", "pick_up_drop"})
         EXPECT_EQ(CaptionFor(clip), nullptr) << clip;
 }
 

@@ -226,5 +226,41 @@ TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     fs::remove_all(dir);
 }
 
+// The owner walking past: his hands move against his shirt from one frame to another.
+TEST(Shot, TheOwnersArmsSwingAsHeWalks) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    struct Spot {
+        double handX = 0, shirtX = 0;
+    };
+    auto measure = [](const Picture& p, Spot& s) {
+        double hx = 0, sx = 0;
+        int hands = 0, shirt = 0;
+        for (int y = 100; y < 200; ++y) // from the shoulders to the hips
+            for (int x = 0; x < p.width; ++x) {
+                const Pixel c = At(p, x, y);
+                if (c.r > 170 && c.g > 110 && c.b > 80 && c.r > c.b + 40 && c.g < c.r - 20) {
+                    hx += x;
+                    ++hands;
+                } else if (c.b > c.r + 60 && c.b > 90) {
+                    sx += x;
+                    ++shirt;
+                }
+            }
+        if (hands < 20 || shirt < 200) return false;
+        s = {hx / hands, sx / shirt};
+        return true;
+    };
+    const std::string scene = std::string(SNEAK_TEST_FIXTURES) + "/owner_walk.scene.json";
+    Picture a, b;
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 20", a));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 34", b));
+    Spot sa, sb;
+    ASSERT_TRUE(measure(a, sa)) << "the owner's hands and shirt are in the first picture";
+    ASSERT_TRUE(measure(b, sb)) << "and in the second";
+    EXPECT_GT(sb.shirtX, sa.shirtX + 20) << "he walked on";
+    const double before = sa.handX - sa.shirtX, after = sb.handX - sb.shirtX;
+    EXPECT_GT(std::abs(after - before), 8) << before << " vs " << after;
+}
+
 } // namespace
 } // namespace sneak::client

@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "ads expect interstitial|rewarded primary|fallback loaded|unloaded";
 
 bool Loaded(bool rewarded, bool primary) {
-    if (!primary) return rewarded ? RewardedAdsButton::isloaded : InterstitialAdExample::isLoaded;
+    if (!primary) return rewarded ? RewardedAdsButton::adLoaded : InterstitialAdExample::adLoaded;
     const MonetisationScript* s = MonetisationScript::instance.Get();
     return s && (rewarded ? s->RewardedLoaded() : s->InterstitialLoaded());
 }

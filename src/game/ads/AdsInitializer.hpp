@@ -22,7 +22,9 @@ public:
     void OnInitializationFailed(const std::string& error, const std::string& message);
 
     static void Reflect(TypeBuilder<AdsInitializer>& t) {
-        t.Field("GameId", &AdsInitializer::GameId).Field("_testMode", &AdsInitializer::_testMode);
+        t.Field("GameId", &AdsInitializer::GameId)
+            .Field("_testMode", &AdsInitializer::_testMode)
+            .Field("_gameId", &AdsInitializer::_gameId);
         t.Op("InitializeAds", &AdsInitializer::InitializeAds);
     }
 };

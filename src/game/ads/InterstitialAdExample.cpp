@@ -35,12 +35,12 @@ void InterstitialAdExample::ShowAd() {
     };
     if (ads::AdsSystem* system = Service<ads::AdsSystem>())
         system->Fallback().Show(_adUnitId, std::move(listener));
-    isLoaded = false;
+    adLoaded = false;
     LoadAd();
 }
 
 void InterstitialAdExample::OnAdLoaded(const std::string&) {
-    isLoaded = true;
+    adLoaded = true;
 }
 
 void InterstitialAdExample::OnAdFailedToLoad(const std::string& unit, const std::string& error,

@@ -13,7 +13,7 @@ class InterstitialAdExample : public Component, public Manager<InterstitialAdExa
 public:
     std::string AdUnitId = "Interstitial_Android";
     std::string _adUnitId;
-    static inline bool isLoaded = false;
+    static inline bool adLoaded = false;
     void OnCreate() override;
     void LoadAd();
     void ShowAd();

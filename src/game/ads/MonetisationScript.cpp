@@ -74,7 +74,7 @@ void MonetisationScript::ShowInterstitial() {
     if (InterstitialLoaded()) {
         ++interstitialsShown;
         interstitialVanto->Show();
-    } else if (InterstitialAdExample::isLoaded) {
+    } else if (InterstitialAdExample::adLoaded) {
         if (InterstitialAdExample* fallback = InterstitialAdExample::instance.Get()) {
             ++interstitialsShown;
             fallback->ShowAd();
@@ -88,7 +88,7 @@ void MonetisationScript::showRewarded() {
     ++rewardedRequests;
     if (RewardedLoaded()) {
         rewardedVideoVanto->Show();
-    } else if (RewardedAdsButton::isloaded) {
+    } else if (RewardedAdsButton::adLoaded) {
         if (RewardedAdsButton* fallback = RewardedAdsButton::instance.Get())
             fallback->ShowAd();
         else

@@ -38,12 +38,12 @@ void RewardedAdsButton::ShowAd() {
     };
     if (ads::AdsSystem* system = Service<ads::AdsSystem>())
         system->Fallback().Show(_adUnitId, std::move(listener));
-    isloaded = false;
+    adLoaded = false;
 }
 
 void RewardedAdsButton::OnAdLoaded(const std::string&) {
     Log::Info("ad Loaded");
-    isloaded = true;
+    adLoaded = true;
 }
 
 void RewardedAdsButton::OnShowComplete(const std::string& unit, bool completed) {
@@ -61,7 +61,7 @@ void RewardedAdsButton::OnAdFailedToLoad(const std::string& unit, const std::str
     Log::Info("Error loading Ad Unit " + unit + ": " + error + " - " + message);
     // The flag is static: one raised by an earlier scene's load would promise a video
     // the network no longer has, and the request would end in a silent failed show.
-    if (unit == _adUnitId) isloaded = false;
+    if (unit == _adUnitId) adLoaded = false;
 }
 
 void RewardedAdsButton::OnShowFailure(const std::string& unit, const std::string& error,

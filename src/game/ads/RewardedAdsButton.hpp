@@ -14,7 +14,7 @@ class RewardedAdsButton : public Component, public Manager<RewardedAdsButton> {
 public:
     std::string AdUnitId = "Rewarded_Android";
     std::string _adUnitId;
-    static inline bool isloaded = false;
+    static inline bool adLoaded = false;
 
     void OnCreate() override;
     void LoadAd();

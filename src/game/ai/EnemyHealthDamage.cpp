@@ -33,7 +33,9 @@ void EnemyHealthDamage::SetDamage(int index) {
 }
 
 void EnemyHealthDamage::Reflect(TypeBuilder<EnemyHealthDamage>& t) {
-    t.Field("isDead", &EnemyHealthDamage::isDead).Op("SetDamage", &EnemyHealthDamage::SetDamage);
+    t.Field("Damage", &EnemyHealthDamage::Damage)
+        .Field("isDead", &EnemyHealthDamage::isDead)
+        .Op("SetDamage", &EnemyHealthDamage::SetDamage);
 }
 
 } // namespace sneak::game

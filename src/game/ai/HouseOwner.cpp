@@ -29,6 +29,8 @@ void HouseOwner::Initialize() {
     waitForSeconds_RayCastLeft = 0.05f;
     waitForSeconds_RayCastMiddle = 0.05f;
     waitForSeconds_Back = 0.5f;
+    startPosition_ = Object().Position();
+    startRotation_ = Object().Rotation();
     if (!HasParts()) return;
     agent->autoBraking = false;
 
@@ -65,6 +67,23 @@ void HouseOwner::SetDestinationAtStart() {
     GoToDestination();
 }
 
+void HouseOwner::ResetToStart() {
+    StopRoutine(followStep_);
+    StopRoutine(giveUpCheck_);
+    StopRoutine(idleWait_);
+    isPlayerDetected = false;
+    isIdle = false;
+    target = {};
+    destinationPoint = 0;
+    if (agent) {
+        agent->ResetPath();
+        agent->Warp(startPosition_);
+    }
+    Object().SetPosition(startPosition_);
+    Object().SetRotation(startRotation_);
+    GoToDestination();
+}
+
 void HouseOwner::GoToDestination() {
     if (!HasParts()) return;
     if (!isPlayerDetected) {
@@ -97,7 +116,7 @@ void HouseOwner::GoIdle() {
     isPlayerDetected = false;
     agent->isStopped = true;
     SetWalking(false);
-    StartRoutine(StartMovingAgain());
+    idleWait_ = StartRoutine(StartMovingAgain());
 }
 
 Routine HouseOwner::StartMovingAgain() {
@@ -222,7 +241,7 @@ void HouseOwner::RayCast(SceneObject* startPos) {
             isPlayerDetected = true;
             PlayLaugh();
             followStep_ = StartRoutine(FollowPlayer());
-            StartRoutine(CheckDistanceBTW_Enemy_And_Target());
+            giveUpCheck_ = StartRoutine(CheckDistanceBTW_Enemy_And_Target());
             if (animator) animator->SetTrigger("Run");
         }
     } else if (tag == "Door") {

@@ -61,6 +61,9 @@ public:
     void OnTriggerEnter(Collider& other) override;
 
     void SetDestinationAtStart();
+    // Back where he stood and facing as he did when the level began, patrolling from the
+    // start of his list, with no chase, give-up check or pause pending.
+    void ResetToStart();
     void SetDestinationAfter_Drop(SceneObject* position);
     void PlayHitSound();
 
@@ -111,7 +114,9 @@ private:
     LevelPatrolPoints currentPatrolPoints;
     // At most one front and one back sight loop per owner, however many patrol steps run.
     RoutineId frontLoop_ = 0, backLoop_ = 0;
-    RoutineId followStep_ = 0;
+    RoutineId followStep_ = 0, giveUpCheck_ = 0, idleWait_ = 0;
+    Vec3 startPosition_{};
+    Quat startRotation_{};
     uint64_t sightRays_ = 0;
     bool reportedParts_ = false, reportedPatrol_ = false, reportedOrigin_ = false,
          reportedLookAt_ = false;

@@ -24,6 +24,7 @@ void HouseOwner::ReflectOwner(TypeBuilder<T>& t) {
         .Field("distanceBTWPlayerandEnemy_X_Axis", &T::distanceBTWPlayerandEnemy_X_Axis)
         .Field("distanceBTWPlayerandEnemy_Y_Axis", &T::distanceBTWPlayerandEnemy_Y_Axis)
         .Field("patrolPoints", &T::patrolPoints)
+        .Field("currentPatrolPoints", &T::currentPatrolPoints)
         .Field("rayCastPosition_Right", &T::rayCastPosition_Right)
         .Field("rayCastPosition_Middle", &T::rayCastPosition_Middle)
         .Field("rayCastPosition_Left", &T::rayCastPosition_Left)

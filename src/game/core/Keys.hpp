@@ -14,6 +14,9 @@ inline constexpr std::string_view PlayerCash = "PlayerCash";
 inline constexpr std::string_view SoundOn = "sound_on";
 inline constexpr std::string_view MusicOn = "music_on"; // the widget pack's own
 inline constexpr std::string_view Activity = "Activity";
+// The highest mission ever reached: only ever raised, so replaying an earlier
+// mission (which lowers "Activity") keeps the later ones open.
+inline constexpr std::string_view ActivityReached = "ActivityReached";
 inline constexpr std::string_view Pos = "pos";
 inline constexpr std::string_view CurrentLevel = "CurrentLevel";
 

@@ -2,6 +2,7 @@
 
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/Keys.hpp"
+#include "game/core/MissionProgress.hpp"
 #include "game/core/SceneNames.hpp"
 #include "game/frontend/LevelSelection.hpp"
 #include "platform/log/Log.hpp"
@@ -21,7 +22,7 @@ void level::OnFirstFrame() {
 
 void level::Unlocker() {
     const Store* store = Service<Store>();
-    const int a = store ? store->GetInt(Keys::Activity) : 0;
+    const int a = store ? MissionsReached(*store) : 0;
     // A mark beyond the entries opens them all and nothing else.
     const int last = std::min(a, int(Levels.size()) - 1);
     for (int k = 0; k <= last; ++k) {
@@ -48,7 +49,7 @@ void level::Back() {
 
 void level::Select(int k) {
     ShowFallbackInterstitial("level.Select_Level");
-    if (Store* store = Service<Store>()) store->SetInt(Keys::Activity, k);
+    if (Store* store = Service<Store>()) SetCurrentMission(*store, k);
     if (SceneObject* panel = loading.Get()) panel->SetActive(true);
     StartRoutine(LoadNewScene(std::string(Scenes::GamePlayCopy)));
 }

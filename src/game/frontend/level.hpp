@@ -11,8 +11,9 @@
 
 namespace sneak::game {
 
-// The scripted-sequence mode's selector: five entries unlocked up to "Activity"; an
-// entry is locked by its button's interactable state and a separate lock image.
+// The scripted-sequence mode's selector: five entries unlocked up to the highest
+// mission reached ("Activity" or "ActivityReached", whichever is larger); an entry is
+// locked by its button's interactable state and a separate lock image.
 class level : public Component {
 public:
     std::vector<Ref<SceneObject>> Levels;

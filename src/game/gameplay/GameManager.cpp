@@ -47,22 +47,23 @@ std::string DefaultDecimal(float value) {
 } // namespace
 
 std::string FormatLevelTime(float seconds) {
-    // Truncation toward zero; values beyond the integer range (and NaN) are held at its
-    // ends rather than converted with undefined results.
+    // Minutes and seconds of the whole seconds left, truncated toward zero. Time past zero
+    // (and NaN) reads "00:00"; values beyond the integer range are held at its top.
     int64_t whole = 0;
-    if (std::isnan(seconds))
+    if (std::isnan(seconds) || seconds <= 0)
         whole = 0;
     else if (seconds >= 2147483647.0f)
         whole = std::numeric_limits<int32_t>::max();
-    else if (seconds <= -2147483648.0f)
-        whole = std::numeric_limits<int32_t>::min();
     else
         whole = static_cast<int32_t>(seconds);
 
-    std::string digits = std::to_string(whole < 0 ? -whole : whole);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    digits.insert(digits.size() - 2, 1, ':');
-    return whole < 0 ? "-" + digits : digits;
+    const int64_t minutes = whole / 60;
+    const int64_t rest = whole % 60;
+    std::string text = std::to_string(minutes);
+    if (text.size() < 2) text.insert(0, 2 - text.size(), '0');
+    text += rest < 10 ? ":0" : ":";
+    text += std::to_string(rest);
+    return text;
 }
 
 // --- lifecycle --------------------------------------------------------------------------
@@ -74,6 +75,7 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::OnFrame() {
+    ReturnFallenPlayer();
     // No level in play (its preparation failed and said why): nothing to count down.
     if (isGameOver || isTaskDone || !currentLevelHandler) return;
     // Scaled by the scale in force now, so the frame that prepared the level (and held
@@ -126,20 +128,21 @@ void GameManager::Initialized() {
     currentLevelHandler = handler;
     levelTime = handler->time;
 
+    // Only the level's own target is live: the lock belongs to the key levels alone.
     const Task task = handler->taskType;
-    if (task == Task::OpenMainDoor || task == Task::PlantSpikesInsideSofa ||
-        task == Task::CutDress || task == Task::HideLaptop || task == Task::ThrowBag) {
+    {
         if (PerfomTasks* effects = PerfomTasks::instance.Get()) {
             if (task == Task::OpenMainDoor) {
                 effects->MainDoorLockEnable_Disable(false);
                 effects->MainDoorLayer();
-            } else if (task == Task::ThrowBag) {
+            } else {
+                effects->MainDoorLockEnable_Disable(true);
+            }
+            if (task == Task::ThrowBag) {
                 if (effects->upperWindow)
                     effects->upperWindow->SetActive(false);
                 else
                     Log::Error("GameManager: PerfomTasks has no upperWindow to hide");
-            } else {
-                effects->MainDoorLockEnable_Disable(true);
             }
         } else {
             Log::Error("GameManager: no live PerfomTasks to prepare the house for the task");
@@ -171,6 +174,16 @@ void GameManager::PlacePlayerAtSpawnPoint(const char* operation) {
     }
     player->Object().SetPosition(spawn->Position());
     player->Object().SetRotation(spawn->Rotation());
+}
+
+void GameManager::ReturnFallenPlayer() {
+    PlayerHandler* player = playerHandler.Get();
+    SceneObject* spawn = playerSpawnPoint.Get();
+    if (!player || !spawn) return;
+    if (player->Object().Position().y > spawn->Position().y - fallResetDepth) return;
+    Log::Warning("GameManager: the player fell out of the house; back to the spawn point");
+    PlacePlayerAtSpawnPoint("ReturnFallenPlayer");
+    if (RigidBody* body = player->_rigidBody.Get()) body->SetVelocity({0, 0, 0});
 }
 
 Routine GameManager::PlayGamePlaySound_Coroutine() {
@@ -291,10 +304,7 @@ void GameManager::RetryAgainAfterWatchedVideo() {
             Log::Error("GameManager.RetryAgainAfterWatchedVideo: the player has no _rigidBody");
     }
 
-    if (EnemyController* owner = EnemyController::instance.Get()) {
-        owner->isPlayerDetected = false;
-        owner->SetDestinationAtStart();
-    }
+    if (EnemyController* owner = EnemyController::instance.Get()) owner->ResetToStart();
 }
 
 Routine GameManager::WatchVideoAfterSomeSeconds(float time) {
@@ -342,6 +352,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
         .Field("currentLevel", &GameManager::currentLevel)
         .Field("tempLevelNumber", &GameManager::tempLevelNumber)
         .Field("levelTime", &GameManager::levelTime)
+        .Field("fallResetDepth", &GameManager::fallResetDepth)
         .Field("isGameOver", &GameManager::isGameOver)
         .Field("isTemp", &GameManager::isTemp)
         .Field("isTaskDone", &GameManager::isTaskDone);

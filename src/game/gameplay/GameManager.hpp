@@ -50,6 +50,8 @@ public:
     int currentLevel = 0;
     int tempLevelNumber = 0;
     float levelTime = 0;
+    // How far below the spawn point a fallen player is put back at it.
+    float fallResetDepth = 20;
     bool isGameOver = false;
     bool isTemp = false;
     // Set by the perform-task action once the task is done; the countdown stops then,
@@ -98,6 +100,7 @@ private:
     void StartWatchVideoAfterSomeSeconds(float time);
 
     void PlacePlayerAtSpawnPoint(const char* operation);
+    void ReturnFallenPlayer();
 
     std::vector<float> gamePlay_clip_Length;
     bool reportedNoScreens_ = false; // the countdown tells of a missing UIManager once

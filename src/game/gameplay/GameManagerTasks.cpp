@@ -3,12 +3,16 @@
 #include "game/ai/EnemyController.hpp"
 #include "game/core/ComponentHelpers.hpp"
 #include "game/gameplay/GameManager.hpp"
+#include "game/gameplay/LevelParts.hpp"
 #include "game/gameplay/PerfomTasks.hpp"
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/UIManager.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -66,6 +70,31 @@ void RemoveHouseOwner() {
 
 void DeactivateFirstChild(SceneObject& object) {
     if (SceneObject* first = object.Child(0)) first->SetActive(false);
+}
+
+// Walls and doors: what a dropped item must not end up in or beyond.
+constexpr uint32_t kSolidLayers = (1u << 0) | (1u << 9);
+
+// Where a dropped item lands: the drop point, unless a wall or door stands between the
+// player and it (or the item would reach into one), then at the player's feet.
+Vec3 DropPlace(PhysicsWorld* physics, const PlayerHandler& player, const SceneObject& item,
+               Vec3 drop) {
+    const SceneObject& body = player.Object();
+    const Vec3 from = body.Position();
+    const Collider* capsule = player.playerCapsuleCollider.Get();
+    const float halfHeight = capsule ? capsule->Height() * 0.5f : 0.0f;
+    const Collider* shape = item.GetComponent<Collider>();
+    const float extent =
+        shape ? 0.5f * std::max({shape->size.x, shape->size.z, 2 * shape->radius}) : 0.5f;
+    Vec3 way = drop - from;
+    const float length = way.Length();
+    RaycastHit hit;
+    if (!physics || length < 1e-4f ||
+        !physics->Raycast(from, way * (1 / length), length + extent, kSolidLayers, hit,
+                          QueryTriggers::Ignore, player._rigidBody.Get()))
+        return drop;
+    const float lift = shape ? 0.5f * shape->size.y + 0.05f : 0.3f;
+    return {from.x, from.y - halfHeight + lift, from.z};
 }
 
 bool IsPlacingTask(Task t) {
@@ -141,7 +170,7 @@ void GameManager::DropObjects() {
         }
     // The item keeps the rotation it had when it was picked up.
     if (SceneObject* at = player.dropPosition.Get())
-        item.SetPosition(at->Position());
+        item.SetPosition(DropPlace(Service<PhysicsWorld>(), player, item, at->Position()));
     else
         Log::Error("GameManager.DropObjects: the player has no dropPosition");
     player.currentObjectInHand.Reset();
@@ -177,9 +206,12 @@ void GameManager::PerfomDifferentTask() {
     const Task task = level->taskType;
     SceneObject* cutScene = level->cutScene.Get();
 
+    // Only the level's own target, with the level's own item, does anything.
+    const TaskKinds kinds = KindsFor(task);
+    if (!pointedMarker || pointedMarker->objectType != kinds.target) return;
+    if (!carries || carried != kinds.carried) return;
+
     if (task == Task::OpenMainDoor) {
-        // Any target will do: the key is what opens the door.
-        if (!carries || carried != Kind::MainDoorKey) return;
         isTaskDone = true;
         effects->OpenMainDoor();
         SetActiveIfSet(ui->playerControls, false);
@@ -188,7 +220,6 @@ void GameManager::PerfomDifferentTask() {
     }
 
     if (IsPlacingTask(task)) {
-        if (!pointedMarker) return;
         isTaskDone = true;
         secondaryInterctableObject = pointedMarker;
         switch (pointedMarker->objectType) {
@@ -224,21 +255,17 @@ void GameManager::PerfomDifferentTask() {
         return;
     }
 
-    // Using tasks: the effects follow the kinds alone, and the task completes whatever
-    // was carried or aimed at.
-    if (pointed && !pointedMarker) return;
+    // Using tasks: the effects follow the kinds.
     isTaskDone = true;
-    if (pointedMarker) {
-        secondaryInterctableObject = pointedMarker;
-        if (pointedMarker->objectType == Kind::CutDress) effects->CutDress();
-        if (pointedMarker->objectType == Kind::FireDress) effects->SetFireOnDress();
-    }
-    if (carries && carried == Kind::Cake) effects->AddForceToBirthDayCake();
-    if (carries && carried == Kind::Bag) {
+    secondaryInterctableObject = pointedMarker;
+    if (pointedMarker->objectType == Kind::CutDress) effects->CutDress();
+    if (pointedMarker->objectType == Kind::FireDress) effects->SetFireOnDress();
+    if (carried == Kind::Cake) effects->AddForceToBirthDayCake();
+    if (carried == Kind::Bag) {
         effects->AddForceToBag();
-    } else if (carries && carried == Kind::Hammer) {
+    } else if (carried == Kind::Hammer) {
         // Only a target aimed at in this action loses its screen, never one from earlier.
-        if (pointedMarker) DeactivateFirstChild(*pointed);
+        DeactivateFirstChild(*pointed);
         effects->Enable_Disable_HammerEffect(true);
         SetActiveIfSet(player->gb_Hammer, false);
     }

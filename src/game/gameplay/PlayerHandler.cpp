@@ -124,10 +124,8 @@ void PlayerHandler::RayCast() {
     case kTargetLayer:
         if (!CarriesAnything()) return;
         if (ui) Show(ui->performTask_BTN, true);
-        // The key opens the main door whatever target it is used on.
-        if (isSofaSpike || isScissor || isLaptop || isLighter || isCan || isBirthDayCake ||
-            isHammer || isBag)
-            secondaryItem = target;
+        // The task needs to know what it is used on, the key's lock included.
+        secondaryItem = target;
         return;
     case kNeutralLayer:
         return;

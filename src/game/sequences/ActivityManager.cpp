@@ -1,6 +1,7 @@
 #include "game/sequences/ActivityManager.hpp"
 
 #include "game/core/Keys.hpp"
+#include "game/core/MissionProgress.hpp"
 #include "game/sequences/Activity.hpp"
 #include "game/sequences/GameManager1.hpp"
 #include "platform/log/Log.hpp"
@@ -75,11 +76,11 @@ void ActivityManager::CurrentActivityComplete() {
 
 void ActivityManager::NexActivityUnlock() {
     if (Store* store = Service<Store>())
-        store->SetInt(Keys::Activity, store->GetInt(Keys::Activity) + 1);
+        SetCurrentMission(*store, store->GetInt(Keys::Activity) + 1);
 }
 
 void ActivityManager::NexActivityUnlock(int i) {
-    if (Store* store = Service<Store>()) store->SetInt(Keys::Activity, i);
+    if (Store* store = Service<Store>()) SetCurrentMission(*store, i);
 }
 
 void ActivityManager::Reflect(TypeBuilder<ActivityManager>& t) {

@@ -29,6 +29,7 @@ public:
     void CurrentActivityComplete();
     void NexActivityUnlock();
     void NexActivityUnlock(int i);
+    size_t Count() const { return Activity.size(); }
 
     static void Reflect(TypeBuilder<ActivityManager>& t);
 

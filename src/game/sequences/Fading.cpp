@@ -29,10 +29,10 @@ void Fading::DoFadingDo() {
 
 void Fading::DoFading(FadingMode Mode, float Speed, float wait) {
     StopAllRoutines();
-    StartRoutine(FadingNumerator(Mode, Speed, wait));
+    StartRoutine(FadeAfterWait(Mode, Speed, wait));
 }
 
-Routine Fading::FadingNumerator(FadingMode Mode, float Speed, float wait) {
+Routine Fading::FadeAfterWait(FadingMode Mode, float Speed, float wait) {
     CanvasGroup* fader = Fader.Get();
     if (!fader) {
         Log::Error("Fading \"" + Object().Path() + "\": Fader is not set; no fade");

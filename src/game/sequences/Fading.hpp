@@ -46,7 +46,7 @@ public:
     static void Reflect(TypeBuilder<Fading>& t);
 
 private:
-    Routine FadingNumerator(FadingMode Mode, float Speed, float wait);
+    Routine FadeAfterWait(FadingMode Mode, float Speed, float wait);
 };
 
 } // namespace sneak::game

@@ -33,7 +33,17 @@ public:
 
     static float Angle(Vec2 pos1, Vec2 pos2);
 
-    static void Reflect(TypeBuilder<TouchHandler>&) {}
+    // What a script's or a button's "Calculate" does: this frame's touches of its world.
+    void CalculateFromThisFrame() { Calculate(*this); }
+
+    static void Reflect(TypeBuilder<TouchHandler>& t) {
+        t.StaticField("turnAngleDelta", &turnAngleDelta)
+            .StaticField("turnAngle", &turnAngle)
+            .StaticField("pinchDistanceDelta", &pinchDistanceDelta)
+            .StaticField("pinchDistance", &pinchDistance)
+            .StaticField("sweepDistanceDelta", &sweepDistanceDelta);
+        t.Op("Calculate", &TouchHandler::CalculateFromThisFrame);
+    }
 };
 
 } // namespace sneak::game

@@ -4,6 +4,7 @@
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
+#include "game/sequences/ActivityManager.hpp"
 #include "game/sequences/GameManager1.hpp"
 #include "game/sequences/Strings.hpp"
 #include "platform/log/Log.hpp"
@@ -140,6 +141,20 @@ void UIManager1::Restart() {
 }
 
 void UIManager1::Next() {
+    const ActivityManager* missions = ActivityManager::Instance();
+    const Store* store = Service<Store>();
+    if (missions && store && missions->Count() > 0 &&
+        store->GetInt(Keys::Activity) >= int(missions->Count())) {
+        if (AllMissionsDonePanel.Get()) {
+            SetActiveIfSet(MissionCompletePanel, false, "MissionCompletePanel");
+            SetActiveIfSet(AllMissionsDonePanel, true, "AllMissionsDonePanel");
+            Log::Info("All missions done");
+            return;
+        }
+        Log::Error("UIManager1.Next: AllMissionsDonePanel is not set; going home");
+        Homet();
+        return;
+    }
     LoadScene(std::string(Scenes::GamePlayCopy));
     RequestInterstitial("Next");
 }
@@ -223,6 +238,7 @@ void UIManager1::Reflect(TypeBuilder<UIManager1>& t) {
         .Field("LevelObjectiveText", &UIManager1::LevelObjectiveText)
         .Field("CurrentLevel", &UIManager1::CurrentLevel)
         .Field("tipPanel", &UIManager1::tipPanel)
+        .Field("AllMissionsDonePanel", &UIManager1::AllMissionsDonePanel)
         .Field("isFocus", &UIManager1::isFocus)
         .Op("MissionComplete", &UIManager1::MissionComplete)
         .Op("MissionFailed", &UIManager1::MissionFailed)

@@ -39,6 +39,8 @@ public:
     Ref<Text> LevelObjectiveText;
     int32_t CurrentLevel = 0;
     Ref<SceneObject> tipPanel;
+    // Shown by Next after the last mission instead of a reload past the end.
+    Ref<SceneObject> AllMissionsDonePanel;
 
     // The stored HUD while it lives; otherwise the first active one in the scene.
     static UIManager1* Instance(const World& world);

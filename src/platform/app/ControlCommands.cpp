@@ -77,6 +77,18 @@ bool MouseMove(ScenarioRunner& r, const ScenarioLine& line, std::string& error) 
     return true;
 }
 
+bool MouseButtonCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+    const auto& w = line.words;
+    std::optional<MouseButton> button =
+        w.size() == 3 ? EnumFromName<MouseButton>(w[1]) : std::nullopt;
+    if (!button || (w[2] != "down" && w[2] != "up")) {
+        error = "usage: mouse-button left|right|middle down|up";
+        return false;
+    }
+    r.GetEngine().GetInput().SetMouseButton(*button, w[2] == "down");
+    return true;
+}
+
 bool StickCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
     std::optional<StickAxis> axis = w.size() == 3 ? EnumFromName<StickAxis>(w[1]) : std::nullopt;
@@ -131,6 +143,9 @@ void RegisterControlCommands() {
                                     KeyCommand);
     ScenarioRunner::RegisterCommand(
         "mouse-move", "mouse-move DX DY  # mouse counts for the next frame (y up)", MouseMove);
+    ScenarioRunner::RegisterCommand(
+        "mouse-button", "mouse-button left|right|middle down|up  # held from the next frame",
+        MouseButtonCommand);
     ScenarioRunner::RegisterCommand(
         "stick", "stick move-x|move-y|look-x|look-y VALUE  # a controller axis, -1..1, held",
         StickCommand);

@@ -151,7 +151,7 @@ void Engine::RunFrame(double unscaledDt) {
     int steps = 0;
     while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
         physicsAccumulator_ -= Clock::kPhysicsStep;
-        world_.RunPhysicsStep();
+        world_.CallPhysicsSteps();
         physics_->Step(float(Clock::kPhysicsStep)); // with its trigger/collision reports
         ++steps;
     }
@@ -159,8 +159,8 @@ void Engine::RunFrame(double unscaledDt) {
     phases.Lap(&FrameProfile::physics);
 
     // 4. Components: first frames, then per-frame callbacks, in creation order.
-    world_.RunFirstFrames();
-    world_.RunFrame();
+    world_.CallFirstFrames();
+    world_.CallFrames();
     phases.Lap(&FrameProfile::update);
 
     // 5. Ads events raised on the networks' thread, then routines and delayed calls
@@ -170,7 +170,7 @@ void Engine::RunFrame(double unscaledDt) {
     phases.Lap(&FrameProfile::routines);
 
     // 6. Late callbacks; then animators, navigation agents and the camera brain.
-    world_.RunLateFrame();
+    world_.CallLateFrames();
     animators_->Advance(clock_);
     navigation_->MoveAgents(clock_.DeltaTime());
     cameras_->Advance(clock_);

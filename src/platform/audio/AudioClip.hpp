@@ -10,8 +10,9 @@
 
 namespace sneak {
 
-// How a clip's sound is made. A sequence plays its parts one after another.
-enum class SoundKind : uint8_t { Tone, Noise, Sweep, Sequence };
+// How a clip's sound is made. A sequence plays its parts one after another, a layer
+// all at once; notes play a written tune on one wave; a rest is silence.
+enum class SoundKind : uint8_t { Tone, Noise, Sweep, Sequence, Layer, Notes, Rest };
 enum class Wave : uint8_t { Sine, Square, Triangle, Saw };
 
 template <>
@@ -26,9 +27,20 @@ struct SoundDef {
     float to = 440;        // a sweep's end
     float duration = 0;    // seconds; a sequence: the sum of its parts, repeated
     float volume = 0.5f;
-    float attack = 0.005f; // seconds of fade in and out, so no part clicks
+    // The envelope: seconds up to full level, then down to `sustain` (a fraction of
+    // it) over `decay`, and out over the last `release` seconds, so no part clicks.
+    float attack = 0.005f;
+    float decay = 0;
+    float sustain = 1;
     float release = 0.02f;
-    int repeat = 1; // a sequence plays its parts this many times
+    // One-pole filters in Hz (0: off): lowpass softens noise into rumble and thuds,
+    // highpass thins it into hiss and clicks.
+    float lowpass = 0;
+    float highpass = 0;
+    float beat = 0.25f;       // notes: seconds a beat
+    std::vector<float> notes; // notes: pairs of frequency (0: a rest) and beats
+    int repeat = 1;           // a sequence plays its parts this many times
+    float pitchVariation = 0; // a clip plays up to this much higher or lower each time
     std::vector<SoundDef> parts;
 };
 
@@ -56,7 +68,12 @@ private:
 //     "clips": { "door": { "kind": "sweep", "from": 320, "to": 140, "duration": 0.5 },
 //                "hit": { "kind": "noise", "duration": 0.15, "volume": 0.8 },
 //                "jingle": { "kind": "sequence", "parts": [ { "kind": "tone", "frequency": 523,
-//                            "duration": 0.2, "wave": "square" }, ... ], "repeat": 2 } } }
+//                            "duration": 0.2, "wave": "square" }, ... ], "repeat": 2 },
+//                "step": { "kind": "layer", "parts": [ ... ], "pitchVariation": 0.08 },
+//                "tune": { "kind": "notes", "beat": 0.2, "wave": "triangle",
+//                          "notes": "C4 E4 G4:2 - A3:4" } } }
+// A note is a letter, an optional # or b and an octave, with ":BEATS" (default 1);
+// "-" rests a beat (or "-:BEATS").
 class ClipBank {
 public:
     static constexpr const char* kFile = "sounds.json";

@@ -8,6 +8,12 @@ class AudioClip;
 
 using VoiceId = uint64_t;
 
+// Left and right gains of one voice.
+struct StereoGain {
+    float left = 1;
+    float right = 1;
+};
+
 // Where sound goes. The desktop client puts a real output behind this; headless runs
 // keep the silent one. Voices are started and stopped by the audio system, which
 // also keeps their timing, so every device agrees on what is playing.
@@ -21,6 +27,8 @@ public:
     virtual void Start(VoiceId voice, const AudioClip& clip, float volume, bool loop) = 0;
     virtual void Stop(VoiceId voice) = 0;
     virtual void SetVolume(VoiceId voice, float volume) = 0;
+    // Where a positional voice sits for the listener (a voice starts at 1 on both sides).
+    virtual void SetGain(VoiceId, StereoGain) {}
     // The listener: master volume 0..1, and a pause that holds every voice.
     virtual void SetListener(float volume, bool paused) = 0;
 };

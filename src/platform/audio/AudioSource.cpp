@@ -12,7 +12,10 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
     t.Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
-        .Field("playOnEnable", &AudioSource::playOnEnable);
+        .Field("playOnEnable", &AudioSource::playOnEnable)
+        .Field("positional", &AudioSource::positional)
+        .Field("minDistance", &AudioSource::minDistance)
+        .Field("maxDistance", &AudioSource::maxDistance);
     t.Op("Play", &AudioSource::Play)
         .Op("Stop", &AudioSource::Stop)
         .Op("PlayOneShot", &AudioSource::PlayOneShotNamed)
@@ -41,6 +44,7 @@ void AudioSource::Play() {
     main_ = {audio->NewVoice(), audio->Now(), clip->Length(), 1, loop};
     playing_ = true;
     audio->Device().Start(main_.id, *clip, std::clamp(volume, 0.0f, 1.0f), loop);
+    UpdateGain(*audio);
 }
 
 void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
@@ -57,6 +61,7 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
     Voice v{audio->NewVoice(), now, oneShot->Length(), volumeScale, false};
     oneShots_.push_back(v);
     audio->Device().Start(v.id, *oneShot, std::clamp(volume * volumeScale, 0.0f, 1.0f), false);
+    UpdateGain(*audio);
 }
 
 void AudioSource::PlayOneShotNamed(std::string name) {
@@ -101,6 +106,23 @@ void AudioSource::SetVolume(float value) {
     if (playing_) device.SetVolume(main_.id, volume);
     for (const Voice& v : oneShots_)
         device.SetVolume(v.id, std::clamp(volume * v.scale, 0.0f, 1.0f));
+}
+
+void AudioSource::UpdateGain(AudioSystem& audio) {
+    if (!positional || !audio.Device().WantsSamples()) return;
+    const ListenerPose* listener = audio.Listener(GetWorld());
+    if (!listener) return;
+    const StereoGain gain = SpatialGain(*listener, Object().Position(), minDistance, maxDistance);
+    AudioDevice& device = audio.Device();
+    if (playing_) device.SetGain(main_.id, gain);
+    for (const Voice& v : oneShots_)
+        device.SetGain(v.id, gain);
+}
+
+void AudioSource::OnLateFrame() {
+    // Headless runs stop here: nothing is mixed, so nothing needs placing.
+    if (!positional || (!playing_ && oneShots_.empty())) return;
+    if (AudioSystem* audio = GetServices().audio) UpdateGain(*audio);
 }
 
 void AudioSource::OnEnable() {

@@ -10,6 +10,8 @@
 
 namespace sneak {
 
+class AudioSystem;
+
 // Plays clips on its object. Its own clip plays with Play (again from the start when it
 // is playing); one-shots play other clips beside it and leave `clip` alone. Disabling
 // the source stops everything it plays.
@@ -19,6 +21,12 @@ public:
     float volume = 1; // 0..1
     bool loop = false;
     bool playOnEnable = false;
+    // A positional source is heard from where its object stands: full up to
+    // `minDistance`, fading with distance, silent from `maxDistance`, and panned to the
+    // listener's side. Others (music, the interface) sound the same everywhere.
+    bool positional = false;
+    float minDistance = 2;
+    float maxDistance = 40;
 
     void Play();
     void Stop();
@@ -30,6 +38,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnLateFrame() override;
 
     static void Reflect(TypeBuilder<AudioSource>& t);
 
@@ -44,6 +53,8 @@ private:
     bool Sounding(const Voice& v, double now) const;
     bool CanPlay(const char* what) const;
     void PlayOneShotNamed(std::string name); // "clip:NAME" or "NAME", from data
+    // Places the voices for the listener; only while a device wants them.
+    void UpdateGain(AudioSystem& audio);
 
     bool playing_ = false;
     Voice main_;

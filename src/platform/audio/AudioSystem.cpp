@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSystem.hpp"
 
+#include "platform/camera/Camera.hpp"
+#include "platform/object/World.hpp"
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
@@ -40,6 +42,16 @@ void AudioSystem::SetListenerPaused(bool paused) {
     else
         pausedTotal_ += clock_.RealTime() - pausedAt_;
     device_->SetListener(volume_, paused_);
+}
+
+const ListenerPose* AudioSystem::Listener(const World& world) {
+    if (poseFrame_ != clock_.Frame()) {
+        poseFrame_ = clock_.Frame();
+        const Camera* camera = world.FindComponent<Camera>();
+        hasPose_ = camera && camera->IsActiveAndEnabled();
+        if (hasPose_) pose_ = {camera->Object().Position(), camera->Object().Right()};
+    }
+    return hasPose_ ? &pose_ : nullptr;
 }
 
 double AudioSystem::Now() const {

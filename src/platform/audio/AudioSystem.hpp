@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioDevice.hpp"
+#include "platform/audio/Mixer.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 namespace sneak {
 
 class Clock;
+class World;
 
 // The engine's sound: the clip bank, the listener and the output device. Sound runs on
 // the unscaled clock, so a time scale of 0 does not hold it; the listener's pause does.
@@ -35,6 +37,10 @@ public:
     bool ListenerPaused() const { return paused_; }
     void SetListenerPaused(bool paused);
 
+    // Where positional sources are heard from: the active rendering camera of `world`,
+    // looked up once a frame; null when there is none (they then play as plain ones).
+    const ListenerPose* Listener(const World& world);
+
     // Seconds of sound time: unscaled time less the time the listener spent paused.
     double Now() const;
     VoiceId NewVoice() { return ++lastVoice_; }
@@ -49,6 +55,9 @@ private:
     double pausedAt_ = 0;
     double pausedTotal_ = 0;
     VoiceId lastVoice_ = 0;
+    ListenerPose pose_;
+    bool hasPose_ = false;
+    uint64_t poseFrame_ = ~uint64_t(0);
 };
 
 } // namespace sneak

@@ -27,8 +27,10 @@ public:
 
     // Console output: on by default; scenarios and tests may silence it.
     static void SetConsole(bool on);
-    // Also append every line to this file (empty path closes it).
-    static bool SetFile(const std::string& path);
+    // Also append every line to this file (empty path closes it). Only a regular file is
+    // written: a FIFO or device is refused without waiting for a reader. False with the
+    // reason in `error`.
+    static bool SetFile(const std::string& path, std::string* error = nullptr);
 
     // The capture keeps the most recent lines only, so a long session cannot grow it without end.
     static constexpr size_t kCaptureLimit = 1 << 16;

@@ -119,7 +119,7 @@ void World::ReplaceScene(Scene next) {
     }
 }
 
-void World::RunFirstFrames() {
+void World::CallFirstFrames() {
     for (size_t i = 0, n = pendingFirstFrame_.size(); i < n; ++i) {
         Component* c = pendingFirstFrame_[i];
         if (!c) continue;
@@ -135,21 +135,21 @@ void World::RunFirstFrames() {
     std::erase(pendingFirstFrame_, nullptr);
 }
 
-void World::RunFrame() {
+void World::CallFrames() {
     for (size_t i = 0, n = frame_.size(); i < n; ++i) {
         Component* c = frame_[i];
         if (c->started_ && c->activeAndEnabled_) c->OnFrame();
     }
 }
 
-void World::RunPhysicsStep() {
+void World::CallPhysicsSteps() {
     for (size_t i = 0, n = physics_.size(); i < n; ++i) {
         Component* c = physics_[i];
         if (c->started_ && c->activeAndEnabled_) c->OnPhysicsStep();
     }
 }
 
-void World::RunLateFrame() {
+void World::CallLateFrames() {
     for (size_t i = 0, n = late_.size(); i < n; ++i) {
         Component* c = late_[i];
         if (c->started_ && c->activeAndEnabled_) c->OnLateFrame();

@@ -56,11 +56,11 @@ public:
     // survive is destroyed now, then the new roots go live and are created/enabled.
     void ReplaceScene(Scene next);
 
-    // --- frame phases ---------------------------------------------------------------
-    void RunFirstFrames();
-    void RunFrame();
-    void RunPhysicsStep();
-    void RunLateFrame();
+    // --- frame phases: the component callbacks Engine::RunFrame calls in order --------
+    void CallFirstFrames();
+    void CallFrames();
+    void CallPhysicsSteps();
+    void CallLateFrames();
     void FlushDestroyed();
 
     size_t ComponentCount() const { return all_.size(); }

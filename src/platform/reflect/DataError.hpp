@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/log/Printable.hpp"
+
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@ struct DataError {
     std::string path;
     std::string reason;
 
+    // Escaped: file names, paths and reasons quote data, which may hold control
+    // characters or bidirectional overrides.
     std::string Message() const {
-        return (file.empty() ? std::string() : file + ": ") + (path.empty() ? "" : path + ": ") +
-               reason;
+        return Printable((file.empty() ? std::string() : file + ": ") +
+                         (path.empty() ? "" : path + ": ") + reason);
     }
 };
 

@@ -187,6 +187,33 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// A list of flags: std::vector<bool> hands out proxies, not bool&, so it reads its own way.
+template <>
+struct FieldTraits<std::vector<bool>> {
+    static const char* Kind() { return "list"; }
+    static bool Load(std::vector<bool>& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array()) return ctx.Fail("expected a list, got " + JsonTypeName(j));
+        std::vector<bool> read(j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            auto scope = ctx.Push(i);
+            bool flag = false;
+            ok = FieldTraits<bool>::Load(flag, j[i], ctx) && ok;
+            read[i] = flag;
+        }
+        if (ok) out = std::move(read);
+        return ok;
+    }
+    static void Format(const std::vector<bool>& v, std::string& out) {
+        out += '[';
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ", ";
+            FieldTraits<bool>::Format(v[i], out);
+        }
+        out += ']';
+    }
+};
+
 // --- what a field holds, for operands that reach through it ------------------------
 template <class T>
 FieldTarget TargetOf(const T&, size_t) {

@@ -1,7 +1,9 @@
 #include "platform/reflect/JsonFile.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <set>
 #include <vector>
 
 namespace sneak {
@@ -38,22 +40,30 @@ bool ReadDataFile(const fs::path& file, std::string_view what, std::string& out,
     };
     if (!ec && size > kMaxDataFileBytes) return tooLarge(std::to_string(size));
     std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot read " + the);
-    // Read no more than the limit allows, even if the file grows under us.
-    out.assign(size_t(kMaxDataFileBytes) + 1, '\0');
-    in.read(out.data(), std::streamsize(out.size()));
-    if (in.bad()) return fail("cannot read " + the);
-    out.resize(size_t(in.gcount()));
-    if (out.size() > kMaxDataFileBytes)
-        return tooLarge("over " + std::to_string(kMaxDataFileBytes));
-    out.shrink_to_fit();
+    if (!in) return fail("cannot read " + the + ": " + std::strerror(errno));
+    // Read at the size the file had, plus one byte to see it grew; never past the limit,
+    // even if it grows under us.
+    out.clear();
+    size_t want = ec ? 64 * 1024 : size_t(size) + 1;
+    for (;;) {
+        size_t have = out.size();
+        out.resize(have + want);
+        in.read(out.data() + have, std::streamsize(want));
+        if (in.bad()) return fail("cannot read " + the + ": " + std::strerror(errno));
+        out.resize(have + size_t(in.gcount()));
+        if (out.size() > kMaxDataFileBytes)
+            return tooLarge("over " + std::to_string(kMaxDataFileBytes));
+        if (in.eof()) break;
+        want = std::min<size_t>(std::max<size_t>(out.size(), 64 * 1024),
+                                size_t(kMaxDataFileBytes) + 1 - out.size());
+    }
     return true;
 }
 
 namespace {
 
-std::string SyntaxError(const std::string& text, const json::parse_error& e) {
-    size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+std::string SyntaxError(const std::string& text, size_t byte) {
+    size_t offset = byte > 0 ? byte - 1 : 0;
     size_t line = 1, col = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -66,104 +76,148 @@ std::string SyntaxError(const std::string& text, const json::parse_error& e) {
     return "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-// Follows the parser through the document, so a fault can name its JSON path, and
-// stops it at a duplicate key or past the depth limit.
-class Tracker {
+// Builds the document event by event, so every step costs only its own input (the
+// library's callback parser rescans a parent after each of its objects), and stops at a
+// duplicate key or past the depth limit with the JSON path of the fault.
+class Builder : public nlohmann::json_sax<json> {
 public:
-    struct Stop {
+    explicit Builder(json& root) : root_(root) {}
+
+    struct Fault {
         std::string path;
         std::string reason;
+        size_t byte = 0; // syntax faults: where the parser stopped
+        bool syntax = false;
     };
+    const Fault& Failure() const { return fault_; }
 
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            Enter(event == json::parse_event_t::object_start);
-            break;
-        case json::parse_event_t::key: {
-            Frame& f = stack_.back();
-            f.key = parsed.get<std::string>();
-            if (!f.keys.insert(f.key).second)
-                throw Stop{Path() + "/" + JsonPointerKey(f.key), "duplicate key \"" + f.key + "\""};
-            break;
+    bool null() override { return Value(nullptr); }
+    bool boolean(bool v) override { return Value(v); }
+    bool number_integer(number_integer_t v) override { return Value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Value(v); }
+    bool string(string_t& v) override { return Value(std::move(v)); }
+    bool binary(binary_t& v) override { return Value(std::move(v)); }
+    bool start_object(std::size_t) override { return Enter(json::object()); }
+    bool start_array(std::size_t) override { return Enter(json::array()); }
+    bool end_object() override { return Leave(); }
+    bool end_array() override { return Leave(); }
+
+    bool key(string_t& k) override {
+        Frame& f = stack_.back();
+        if (f.node->contains(k)) {
+            fault_ = {Path() + "/" + JsonPointerKey(k), "duplicate key \"" + k + "\""};
+            return false;
         }
-        case json::parse_event_t::value:
-            if (!stack_.empty() && !stack_.back().isObject) ++stack_.back().count;
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            stack_.pop_back();
-            break;
-        }
+        f.key = std::move(k);
         return true;
     }
 
-    // The path of the container being read.
+    bool parse_error(std::size_t byte, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        if (e.id == 406) {
+            // A number beyond what a double holds.
+            std::string what = e.what();
+            size_t open = what.find('\''), close = what.rfind('\'');
+            std::string number = open != std::string::npos && close > open
+                                     ? what.substr(open + 1, close - open - 1)
+                                     : std::string("a number");
+            fault_ = {ValuePath(),
+                      "number " + number + " is out of range (beyond what a double holds)"};
+        } else {
+            fault_ = {"", "", byte, true};
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        json* node;
+        std::string segment; // this container's step from its parent
+        std::string key;     // objects: the key last read
+    };
+
+    // Where the next value goes; its path segment in `segment`.
+    json* Slot(std::string* segment) {
+        if (stack_.empty()) return &root_;
+        Frame& f = stack_.back();
+        if (f.node->is_object()) {
+            if (segment) *segment = "/" + JsonPointerKey(f.key);
+            return &(*f.node->get_ptr<json::object_t*>())[f.key];
+        }
+        auto& array = *f.node->get_ptr<json::array_t*>();
+        if (segment) *segment = "/" + std::to_string(array.size());
+        return &array.emplace_back();
+    }
+
+    template <class T>
+    bool Value(T&& v) {
+        *Slot(nullptr) = json(std::forward<T>(v));
+        return true;
+    }
+
+    bool Enter(json container) {
+        std::string segment;
+        if (stack_.size() >= size_t(kMaxJsonDepth)) {
+            // The path of the container that would be too deep, without adding it.
+            if (!stack_.empty()) {
+                const Frame& f = stack_.back();
+                segment = "/" + (f.node->is_object()
+                                     ? JsonPointerKey(f.key)
+                                     : std::to_string(f.node->get_ptr<json::array_t*>()->size()));
+            }
+            fault_ = {Path() + segment,
+                      "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+            return false;
+        }
+        json* slot = Slot(&segment);
+        *slot = std::move(container);
+        stack_.push_back({slot, std::move(segment), {}});
+        return true;
+    }
+
+    bool Leave() {
+        stack_.pop_back();
+        return true;
+    }
+
     std::string Path() const {
         std::string out;
         for (const Frame& f : stack_)
             out += f.segment;
         return out;
     }
-    // The path of the value being read: the last key, or the next element.
     std::string ValuePath() const {
         if (stack_.empty()) return "";
         const Frame& f = stack_.back();
-        return Path() + "/" + (f.isObject ? JsonPointerKey(f.key) : std::to_string(f.count));
+        return Path() + "/" +
+               (f.node->is_object() ? JsonPointerKey(f.key)
+                                    : std::to_string(f.node->get_ptr<json::array_t*>()->size()));
     }
 
-private:
-    struct Frame {
-        bool isObject;
-        std::string segment; // this container's step from its parent
-        std::string key;     // objects: the key last read
-        std::set<std::string> keys;
-        size_t count = 0; // arrays: elements read so far
-    };
-
-    void Enter(bool isObject) {
-        std::string segment;
-        if (!stack_.empty()) {
-            Frame& parent = stack_.back();
-            segment = "/" + (parent.isObject ? JsonPointerKey(parent.key)
-                                             : std::to_string(parent.count++));
-        }
-        if (stack_.size() >= size_t(kMaxJsonDepth))
-            throw Stop{Path() + segment,
-                       "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
-        stack_.push_back({isObject, std::move(segment), {}, {}, 0});
-    }
-
+    json& root_;
     std::vector<Frame> stack_;
+    Fault fault_;
 };
 
 } // namespace
 
 bool ParseJson(const std::string& text, const std::string& file, json& out, DataErrors& errors) {
-    Tracker tracker;
+    json doc;
+    Builder builder(doc);
+    bool ok = false;
     try {
-        out = json::parse(text, std::ref(tracker));
-    } catch (const Tracker::Stop& stop) {
-        errors.push_back({file, stop.path, stop.reason});
-        return false;
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, "", SyntaxError(text, e)});
-        return false;
-    } catch (const json::out_of_range& e) {
-        // The only range fault of the parser: a number beyond what a double holds.
-        std::string what = e.what();
-        size_t open = what.find('\''), close = what.rfind('\'');
-        std::string number = open != std::string::npos && close > open
-                                 ? what.substr(open + 1, close - open - 1)
-                                 : std::string("a number");
-        errors.push_back({file, tracker.ValuePath(),
-                          "number " + number + " is out of range (beyond what a double holds)"});
-        return false;
+        ok = json::sax_parse(text, &builder);
     } catch (const json::exception& e) {
-        errors.push_back({file, tracker.ValuePath(), std::string("not valid JSON: ") + e.what()});
+        errors.push_back({file, "", std::string("not valid JSON: ") + e.what()});
         return false;
     }
+    if (!ok) {
+        const Builder::Fault& f = builder.Failure();
+        errors.push_back({file, f.path, f.syntax ? SyntaxError(text, f.byte) : f.reason});
+        return false;
+    }
+    out = std::move(doc);
     return true;
 }
 

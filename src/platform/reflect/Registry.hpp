@@ -204,6 +204,36 @@ public:
         return *this;
     }
 
+    // A static member shared by every instance, read and written through any of them.
+    template <class M>
+    TypeBuilder& StaticField(std::string name, M* variable) {
+        using Traits = FieldTraits<M>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = Traits::Kind();
+        f.load = [variable](Component&, const nlohmann::json& j, LoadContext& ctx) {
+            return Traits::Load(*variable, j, ctx);
+        };
+        f.format = [variable](const Component&) {
+            std::string out;
+            Traits::Format(*variable, out);
+            return out;
+        };
+        f.target = [](const Component&, size_t) { return FieldTarget{}; };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A static operation taking nothing, callable through any instance.
+    template <class R>
+    TypeBuilder& Op(std::string name, R (*fn)()) {
+        OpInfo op;
+        op.name = std::move(name);
+        op.call = [fn](Component&, const Value&) { fn(); };
+        info_.ops.push_back(std::move(op));
+        return *this;
+    }
+
 private:
     TypeInfo& info_;
 };

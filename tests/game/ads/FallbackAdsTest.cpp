@@ -42,8 +42,8 @@ TEST(FallbackAdsTest, AdComponentsInAWorldWithoutTheAdsServiceSaySo) {
 // says so; the rewarded flag is never raised.
 TEST(FallbackAdsTest, InitialisationWithoutRewardedComponent) {
     TestEngine engine;
-    RewardedAdsButton::isloaded = false;
-    InterstitialAdExample::isLoaded = false;
+    RewardedAdsButton::adLoaded = false;
+    InterstitialAdExample::adLoaded = false;
     Log::ClearCaptured();
     ASSERT_TRUE(engine
                     .LoadText(R"({ "objects": [ { "name": "Ads", "components": [
@@ -52,15 +52,15 @@ TEST(FallbackAdsTest, InitialisationWithoutRewardedComponent) {
     engine.Frames(2);
     EXPECT_TRUE(Log::Contains(LogLevel::Info, "Orvid Ads initialization complete."));
     EXPECT_TRUE(Log::Contains(LogLevel::Info, "this Reference is NULL"));
-    EXPECT_TRUE(InterstitialAdExample::isLoaded);
-    EXPECT_FALSE(RewardedAdsButton::isloaded);
+    EXPECT_TRUE(InterstitialAdExample::adLoaded);
+    EXPECT_FALSE(RewardedAdsButton::adLoaded);
 }
 
 // A bad application identifier fails the initialisation with its reason, and nothing
 // is loaded.
 TEST(FallbackAdsTest, BadApplicationIdentifier) {
     TestEngine engine;
-    InterstitialAdExample::isLoaded = false;
+    InterstitialAdExample::adLoaded = false;
     Log::ClearCaptured();
     ASSERT_TRUE(engine
                     .LoadText(R"({ "objects": [ { "name": "Ads", "components": [
@@ -70,7 +70,7 @@ TEST(FallbackAdsTest, BadApplicationIdentifier) {
     engine.Frames(2);
     EXPECT_TRUE(Log::Contains(LogLevel::Info, "Orvid Ads Initialization Failed: INVALID_ARGUMENT - "
                                               "invalid application identifier \"no/such id\""));
-    EXPECT_FALSE(InterstitialAdExample::isLoaded);
+    EXPECT_FALSE(InterstitialAdExample::adLoaded);
 }
 
 // Only a completed view of its own unit grants the reward and loads again.
@@ -85,7 +85,7 @@ TEST(FallbackAdsTest, RewardOnlyForOwnCompletedView) {
     engine.Frames(2);
     RewardedAdsButton* button = RewardedAdsButton::instance.Get();
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(RewardedAdsButton::isloaded);
+    ASSERT_TRUE(RewardedAdsButton::adLoaded);
     // The network's own answer to each show is a failure; the completions come from here.
     engine->Ads().GetSettings().outcome = ads::Outcome::Failed;
     for (auto [unit, completed, reloads] : {std::tuple{"Interstitial_Android", true, false},
@@ -94,11 +94,11 @@ TEST(FallbackAdsTest, RewardOnlyForOwnCompletedView) {
         SCOPED_TRACE(std::string(unit) + (completed ? " completed" : " skipped"));
         Log::ClearCaptured();
         button->ShowAd();
-        EXPECT_FALSE(RewardedAdsButton::isloaded);
+        EXPECT_FALSE(RewardedAdsButton::adLoaded);
         button->OnShowComplete(unit, completed);
         EXPECT_EQ(Log::Contains(LogLevel::Info, "Loading rewarded Ad: Rewarded_Android"), reloads);
         engine.Frames(1);
-        EXPECT_EQ(RewardedAdsButton::isloaded, reloads);
+        EXPECT_EQ(RewardedAdsButton::adLoaded, reloads);
     }
 }
 

@@ -167,49 +167,40 @@ TEST_P(NoTaskTest, LeavesTheLevelInPlay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, NoTaskTest,
-    ::testing::Values(NoTaskCase{"main door without the key", 0, "Levels/Level2/Scissor",
-                                 &PlayerHandler::isScissor, "House/MainDoorLock"},
-                      NoTaskCase{"main door with nothing picked up", 0, nullptr, nullptr,
-                                 "House/MainDoorLock"},
-                      NoTaskCase{"placing on nothing", 1, "Levels/Level1/Spikes",
-                                 &PlayerHandler::isSofaSpike, nullptr},
-                      NoTaskCase{"placing on an unmarked object", 1, "Levels/Level1/Spikes",
-                                 &PlayerHandler::isSofaSpike, "House/Floor"},
-                      NoTaskCase{"using on an unmarked object", 7, "Levels/Level7/Hammer",
-                                 &PlayerHandler::isHammer, "House/Floor"}));
+    ::testing::Values(
+        NoTaskCase{"main door without the key", 0, "Levels/Level2/Scissor",
+                   &PlayerHandler::isScissor, "House/MainDoorLock"},
+        NoTaskCase{"main door with nothing picked up", 0, nullptr, nullptr, "House/MainDoorLock"},
+        NoTaskCase{"placing on nothing", 1, "Levels/Level1/Spikes", &PlayerHandler::isSofaSpike,
+                   nullptr},
+        NoTaskCase{"placing on an unmarked object", 1, "Levels/Level1/Spikes",
+                   &PlayerHandler::isSofaSpike, "House/Floor"},
+        NoTaskCase{"using on an unmarked object", 7, "Levels/Level7/Hammer",
+                   &PlayerHandler::isHammer, "House/Floor"},
+        // Only the level's own target, with its own item, does anything.
+        NoTaskCase{"using on nothing", 4, "Levels/Level4/Lighter", &PlayerHandler::isLighter,
+                   nullptr},
+        NoTaskCase{"the lock in a level that is not the key's", 4, "Levels/Level4/Lighter",
+                   &PlayerHandler::isLighter, "House/MainDoorLock"},
+        NoTaskCase{"placing on the lock", 1, "Levels/Level1/Spikes", &PlayerHandler::isSofaSpike,
+                   "House/MainDoorLock"},
+        NoTaskCase{"another level's item on the level's target", 2, "Levels/Level4/Lighter",
+                   &PlayerHandler::isLighter, "Levels/Level2/Dress"},
+        NoTaskCase{"the key on another level's target", 0, "Levels/Level0/Key",
+                   &PlayerHandler::isMainDoorKey, "Levels/Level4/Dress"}));
 
-TEST(TaskTest, AUsingTaskCompletesWithoutATarget) {
-    TaskHouse house(4);
-    house.Carry("Levels/Level4/Lighter", &PlayerHandler::isLighter);
-    house.player->secondaryItem.Reset();
-    house.gm->PerformTask();
-    EXPECT_TRUE(house.gm->isTaskDone);
-    EXPECT_FALSE(house.Active("House/DressOnFire/Fire")) << "no target, no fire";
-    house.engine.Advance(3.1);
-    EXPECT_TRUE(house.Active("UIManager/WonDialogue"));
-}
-
-TEST(TaskTest, TheHammerOnlyBreaksATargetAimedAtInThisAction) {
+TEST(TaskTest, TheHammerOnlyBreaksTheTargetAimedAtInThisAction) {
     TaskHouse house(7);
     // The door button records the door's marker as the last one used.
     house.player->secondaryItem = house.Find("House/KitchenDoor");
     house.gm->Open_Close_Door();
-    house.player->secondaryItem.Reset();
     house.Carry("Levels/Level7/Hammer", &PlayerHandler::isHammer);
+    house.player->secondaryItem = house.Find("Levels/Level7/TV");
     house.gm->PerformTask();
-    EXPECT_TRUE(house.Active("House/KitchenDoor/Handle"));
-    EXPECT_TRUE(house.Active("House/GlassEffect"));
     EXPECT_TRUE(house.gm->isTaskDone);
-}
-
-TEST(TaskTest, EffectsFollowThePointedKindWhateverWasCarried) {
-    TaskHouse house(2);
-    house.Carry("Levels/Level4/Lighter", &PlayerHandler::isLighter);
-    house.player->secondaryItem = house.Find("Levels/Level2/Dress");
-    house.gm->PerformTask();
-    EXPECT_FALSE(house.Find("House/Dress/Piece")->GetComponent<RigidBody>()->IsKinematic());
-    EXPECT_FALSE(house.Active("House/DressOnFire/Fire"));
-    EXPECT_EQ(house.gm->secondaryInterctableObject.Get(), house.Marker("Levels/Level2/Dress"));
+    EXPECT_TRUE(house.Active("House/KitchenDoor/Handle"));
+    EXPECT_FALSE(house.Active("Levels/Level7/TV/Marker"));
+    EXPECT_TRUE(house.Active("House/GlassEffect"));
 }
 
 TEST(DoorButtonTest, ThePlayerTakesTheDoorOverFromTheOwner) {

@@ -15,17 +15,18 @@ namespace {
 using game::FormatLevelTime;
 using game::GameManager;
 
-TEST(FormatLevelTimeTest, WholeSecondsWithAColonBeforeTheLastTwoDigits) {
+// Minutes and seconds, not the seconds split before their last two digits: 120 s reads
+// "02:00", never "01:20".
+TEST(FormatLevelTimeTest, MinutesAndSecondsOfTheWholeSecondsLeft) {
     struct Case {
         float seconds;
         const char* text;
     };
     const Case cases[] = {
-        {125.5f, "01:25"},   {90, "00:90"},         {60, "00:60"},
-        {9, "00:09"},        {0.4f, "00:00"},       {0.99f, "00:00"},
-        {0, "00:00"},        {-0.5f, "00:00"},      {1234, "12:34"},
-        {12345, "123:45"},   {-75, "-00:75"},       {-1234.9f, "-12:34"},
-        {-12345, "-123:45"}, {3e9f, "21474836:47"}, {-3e9f, "-21474836:48"},
+        {120, "02:00"},    {125.5f, "02:05"}, {90, "01:30"},         {60, "01:00"},
+        {59.99f, "00:59"}, {9, "00:09"},      {0.4f, "00:00"},       {0.99f, "00:00"},
+        {0, "00:00"},      {-0.5f, "00:00"},  {-75, "00:00"},        {600, "10:00"},
+        {5999, "99:59"},   {6000, "100:00"},  {3e9f, "35791394:07"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatLevelTime(c.seconds), c.text) << c.seconds;

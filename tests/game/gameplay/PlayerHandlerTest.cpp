@@ -111,7 +111,7 @@ TEST_F(PlayerFixture, RayCastFollowsTheLayerOfWhatItHits) {
         {"Door", None, Keep, Keep, Show, "kept", "Door"},
         {"Door", Scissor, Keep, Keep, Show, "kept", "Door"},
         {"Target", None, Keep, Keep, Keep, "kept", "kept"},
-        {"Target", Key, Keep, Show, Keep, "kept", "kept"},
+        {"Target", Key, Keep, Show, Keep, "kept", "Target"},
         {"Target", Scissor, Keep, Show, Keep, "kept", "Target"},
         {"Neutral", None, Keep, Keep, Keep, "kept", "kept"},
         {"Neutral", Scissor, Keep, Keep, Keep, "kept", "kept"},

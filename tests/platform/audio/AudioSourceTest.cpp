@@ -199,14 +199,18 @@ TEST_F(SoundListTest, TheShippedListLoadsWithTheClipsTheGameNames) {
     DataErrors errors;
     ASSERT_TRUE(bank.Load(AssetDir() / ClipBank::kFile, errors))
         << (errors.empty() ? "" : errors[0].Message());
-    for (const char* name : {"music_a", "music_b", "door_open", "drawer", "pick_up_drop", "hit",
-                             "crying", "laughing", "yelling", "sofa_screaming", "glass_break",
-                             "level_complete", "level_fail", "button_click"}) {
+    for (const char* name :
+         {"music_a",       "music_b",         "door_open",  "drawer",       "pick_up_drop",
+          "hit",           "crying",          "laughing",   "yelling",      "sofa_screaming",
+          "glass_break",   "level_complete",  "level_fail", "button_click", "footstep_wood",
+          "footstep_tile", "footstep_carpet", "door_close", "drawer_open",  "drawer_close",
+          "music_menu"}) {
         const AudioClip* c = bank.Find(name);
         ASSERT_NE(c, nullptr) << name;
         EXPECT_GT(c->Length(), 0) << name;
     }
-    EXPECT_GT(bank.Find("music_a")->Length(), 15.0f) << "music clips are long enough to loop";
+    for (const char* music : {"music_a", "music_b", "music_menu"})
+        EXPECT_GT(bank.Find(music)->Length(), 15.0f) << music << " is long enough to loop";
 }
 
 TEST_F(SoundListTest, SoundsAreMadeFromTheirDefinitions) {
@@ -232,6 +236,62 @@ TEST_F(SoundListTest, SoundsAreMadeFromTheirDefinitions) {
     EXPECT_EQ(tune->Synthesise(8000), tune->Synthesise(8000)) << "the same sound every run";
 }
 
+// Notes follow the tune's beats and pitches; a layer lasts as long as its longest part
+// and sums its parts; filters take the edge off noise or its body.
+TEST_F(SoundListTest, TunesLayersAndFilters) {
+    ASSERT_TRUE(Load(R"({ "sampleRate": 8000, "clips": {
+        "tune": { "kind": "notes", "beat": 0.5, "wave": "square", "volume": 1, "attack": 0,
+                  "release": 0, "notes": "A4 -:2 A5:1.5" },
+        "both": { "kind": "layer", "parts": [
+            { "kind": "tone", "frequency": 100, "duration": 0.5, "volume": 0.5, "attack": 0, "release": 0 },
+            { "kind": "tone", "frequency": 100, "duration": 1, "volume": 0.25, "attack": 0, "release": 0 } ] },
+        "hiss": { "kind": "noise", "duration": 1, "volume": 1, "highpass": 3000 },
+        "rumble": { "kind": "noise", "duration": 1, "volume": 1, "lowpass": 200 },
+        "plain": { "kind": "noise", "duration": 1, "volume": 1 },
+        "fade": { "kind": "tone", "frequency": 50, "duration": 1, "volume": 1, "attack": 0,
+                  "decay": 0.5, "sustain": 0.25, "pitchVariation": 0.1 } } })")
+                    .empty());
+    const AudioClip* tune = bank.Find("tune");
+    EXPECT_FLOAT_EQ(tune->Length(), 2.25f);
+    const std::vector<float> t = tune->Synthesise(8000);
+    ASSERT_EQ(t.size(), 18000u);
+    auto rising = [&](size_t from, size_t to) {
+        int n = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            if (t[i - 1] < 0 && t[i] >= 0) ++n;
+        return n;
+    };
+    EXPECT_NEAR(rising(0, 4000), 220, 2) << "A4 for half a second";
+    EXPECT_EQ(rising(4000, 12000), 0) << "two beats of rest";
+    EXPECT_NEAR(rising(12000, 18000), 660, 3) << "A5 for a beat and a half";
+
+    const std::vector<float> both = bank.Find("both")->Synthesise(8000);
+    ASSERT_EQ(both.size(), 8000u);
+    EXPECT_NEAR(*std::max_element(both.begin(), both.begin() + 4000), 0.75f, 0.01f);
+    EXPECT_NEAR(*std::max_element(both.begin() + 4000, both.end()), 0.25f, 0.01f);
+
+    // Neighbouring samples of filtered noise: alike after a lowpass, opposed after a highpass.
+    auto likeness = [&](const char* name) {
+        const std::vector<float> s = bank.Find(name)->Synthesise(8000);
+        double same = 0, power = 0;
+        for (size_t i = 1; i < s.size(); ++i) {
+            same += double(s[i]) * s[i - 1];
+            power += double(s[i]) * s[i];
+        }
+        return same / power;
+    };
+    EXPECT_GT(likeness("rumble"), 0.7);
+    EXPECT_LT(likeness("hiss"), -0.3);
+    EXPECT_NEAR(likeness("plain"), 0, 0.1);
+
+    const AudioClip* fade = bank.Find("fade");
+    EXPECT_FLOAT_EQ(fade->Definition().pitchVariation, 0.1f);
+    const std::vector<float> f = fade->Synthesise(8000);
+    EXPECT_NEAR(*std::max_element(f.begin(), f.begin() + 800), 1.0f, 0.05f);
+    EXPECT_NEAR(*std::max_element(f.begin() + 5000, f.begin() + 7000), 0.25f, 0.02f)
+        << "decayed to the sustain level";
+}
+
 TEST_F(SoundListTest, FaultsNameTheClipAndTheKey) {
     struct Case {
         const char* clips;
@@ -251,6 +311,19 @@ TEST_F(SoundListTest, FaultsNameTheClipAndTheKey) {
          "expected a non-empty list of sounds"},
         {R"({ "a": { "kind": "sequence", "repeat": 1000, "parts": [ { "kind": "noise", "duration": 1 } ] } })",
          "/clips/a", "a clip lasts at most 600 s"},
+        {R"({ "a": { "kind": "notes", "notes": "C4 H4" } })", "/clips/a/notes",
+         "unknown note \"H4\""},
+        {R"({ "a": { "kind": "notes", "notes": "C4:0" } })", "/clips/a/notes",
+         "note \"C4:0\": beats lie in (0, 64]"},
+        {R"({ "a": { "kind": "notes", "notes": "  " } })", "/clips/a/notes", "no notes to play"},
+        {R"({ "a": { "kind": "noise", "duration": 1, "sustain": 2 } })", "/clips/a",
+         "volume and sustain lie in 0..1"},
+        {R"({ "a": { "kind": "noise", "duration": 1, "lowpass": -1 } })", "/clips/a",
+         "lowpass and highpass lie in 0..20000 Hz"},
+        {R"({ "a": { "kind": "rest", "duration": 1, "pitchVariation": 0.9 } })",
+         "/clips/a/pitchVariation", "pitchVariation lies in 0..0.5"},
+        {R"({ "a": { "kind": "layer", "parts": {} } })", "/clips/a/parts",
+         "expected a non-empty list of sounds"},
     };
     for (const Case& c : cases) {
         DataErrors errors = Load(std::string(R"({ "clips": )") + c.clips + " }");
