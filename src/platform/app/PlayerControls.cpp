@@ -25,6 +25,14 @@ std::string_view PlayerControls::Describe(ControlAction action) {
         return "jump";
     case ControlAction::Back:
         return "back";
+    case ControlAction::MoveForward:
+        return "move forward";
+    case ControlAction::MoveBack:
+        return "move back";
+    case ControlAction::MoveLeft:
+        return "move left";
+    case ControlAction::MoveRight:
+        return "move right";
     }
     return "";
 }
@@ -61,9 +69,13 @@ void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
         body->SetMoveInput(0, 0);
         return;
     }
-    auto held = [&](Key k1, Key k2) { return input.KeyHeld(k1) || input.KeyHeld(k2); };
-    float x = float(held(Key::D, Key::Right)) - float(held(Key::A, Key::Left));
-    float y = float(held(Key::W, Key::Up)) - float(held(Key::S, Key::Down));
+    auto held = [&](ControlAction a, Key arrow) {
+        return input.KeyHeld(settings.bindings[size_t(a)]) || input.KeyHeld(arrow);
+    };
+    float x = float(held(ControlAction::MoveRight, Key::Right)) -
+              float(held(ControlAction::MoveLeft, Key::Left));
+    float y = float(held(ControlAction::MoveForward, Key::Up)) -
+              float(held(ControlAction::MoveBack, Key::Down));
     x = std::clamp(x + input.Axis(StickAxis::MoveX), -1.0f, 1.0f);
     y = std::clamp(y + input.Axis(StickAxis::MoveY), -1.0f, 1.0f);
     body->SetMoveInput(x, y);
