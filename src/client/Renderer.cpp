@@ -279,15 +279,17 @@ float DistanceToBox(Vec3 p, Vec3 lo, Vec3 hi) {
 }
 
 void Collect(const SceneObject& o, std::vector<const Mesh*>& meshes,
-             std::vector<const ParticleEffect*>& effects, std::vector<const Light*>& lights) {
+             std::vector<const ParticleEffect*>& effects, std::vector<const Light*>& lights,
+             const Sky*& sky) {
     if (!o.ActiveInHierarchy()) return;
     if (const Mesh* m = o.GetComponent<Mesh>(); m && m->visible && m->IsActiveAndEnabled())
         meshes.push_back(m);
     if (const ParticleEffect* p = o.GetComponent<ParticleEffect>(); p && p->IsPlaying())
         effects.push_back(p);
     if (const Light* l = o.GetComponent<Light>(); l && l->IsActiveAndEnabled()) lights.push_back(l);
+    if (const Sky* s = o.GetComponent<Sky>(); s && !sky && s->IsActiveAndEnabled()) sky = s;
     for (const auto& c : o.Children())
-        Collect(*c, meshes, effects, lights);
+        Collect(*c, meshes, effects, lights, sky);
 }
 
 const Camera* FindCamera(const SceneObject& o) {
@@ -575,9 +577,10 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
     meshes_.clear();
     effects_.clear();
     lights_.clear();
+    sky_ = nullptr;
     items_.clear();
     instances_.clear();
-    world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes_, effects_, lights_); });
+    world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes_, effects_, lights_, sky_); });
     for (const Mesh* m : meshes_) {
         const SceneObject& o = m->Object();
         if (view.camera && !view.camera->WithinDrawDistance(o)) continue;
@@ -841,7 +844,9 @@ void Renderer::Draw(const World& world, int width, int height) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, width, height);
-    glClearColor(0.55f, 0.62f, 0.7f, 1);
+    const Sky fallback;
+    const Sky& sky = sky_ ? *sky_ : fallback;
+    glClearColor(sky.background.x, sky.background.y, sky.background.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Lighting lighting;
     lighting.viewProj = &viewProj;
@@ -849,6 +854,8 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.lightDir = lightDir;
     lighting.lightColor = lightColor;
     lighting.eye = view.position;
+    lighting.sky = Linear(sky.sky);
+    lighting.ground = Linear(sky.ground);
     lighting.features = shadows ? kShadows : 0u;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -904,8 +911,8 @@ void Renderer::UseVariant(const Lighting& l, bool textured) {
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, l.viewProj->data());
     glUniform3f(p.light, l.lightDir.x, l.lightDir.y, l.lightDir.z);
     glUniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);
-    glUniform3f(p.sky, 0.24f, 0.25f, 0.28f);
-    glUniform3f(p.ground, 0.1f, 0.09f, 0.08f);
+    glUniform3f(p.sky, l.sky.x, l.sky.y, l.sky.z);
+    glUniform3f(p.ground, l.ground.x, l.ground.y, l.ground.z);
     glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, l.lightViewProj->data());
     glUniform1i(p.pointCount, l.points);

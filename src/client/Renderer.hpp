@@ -15,6 +15,7 @@ namespace sneak {
 class Camera;
 class Light;
 class ParticleEffect;
+class Sky;
 class World;
 struct Texture;
 } // namespace sneak
@@ -110,7 +111,7 @@ private:
     struct Lighting {
         const Mat4* viewProj = nullptr;
         const Mat4* lightViewProj = nullptr;
-        Vec3 lightDir, lightColor, eye;
+        Vec3 lightDir, lightColor, eye, sky, ground;
         unsigned features = 0;
         int points = 0;
         const float* pointPos = nullptr;
@@ -142,6 +143,7 @@ private:
     std::vector<const Mesh*> meshes_;
     std::vector<const ParticleEffect*> effects_;
     std::vector<const Light*> lights_;
+    const Sky* sky_ = nullptr;
     std::vector<Item> items_;
     std::vector<int> order_;
     std::vector<Instance> instances_, upload_;
