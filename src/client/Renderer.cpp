@@ -87,6 +87,8 @@ uniform sampler2D uTexture;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];   // xyz, range
 uniform vec3 uPointColor[8];
+uniform sampler2D uOcclusion;
+uniform vec2 uScreen; // 1 / framebuffer size
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -116,7 +118,13 @@ void main() {
     vec3 color = base * light;
     color = mix(color, vec3(0.26, 0.34, 0.45), vColor.a);
     // Display gamma taken as 2: a square root is far cheaper than a power per pixel.
-    fragColor = vec4(sqrt(color), 1.0);
+    color = sqrt(color);
+#ifdef OCCLUSION
+    // The quarter-size crease map read here rather than blended over the frame in a
+    // pass of its own: a full-screen blend costs the software rasteriser more.
+    color *= texture(uOcclusion, gl_FragCoord.xy * uScreen).r;
+#endif
+    fragColor = vec4(color, 1.0);
 }
 )";
 
@@ -167,14 +175,6 @@ void main() {
     }
     occlusion = 1.0 - 0.55 * sum / 4.0;
 }
-)";
-
-// Multiplies the drawn picture by the occlusion, once a pixel however deep the scene.
-const char* kApplyOcclusionShader = R"(#version 330 core
-in vec2 vUV;
-uniform sampler2D uOcclusion;
-out vec4 fragColor;
-void main() { fragColor = vec4(vec3(texture(uOcclusion, vUV).r), 1.0); }
 )";
 
 const char* kParticleVertexShader = R"(#version 330 core
@@ -279,15 +279,17 @@ float DistanceToBox(Vec3 p, Vec3 lo, Vec3 hi) {
 }
 
 void Collect(const SceneObject& o, std::vector<const Mesh*>& meshes,
-             std::vector<const ParticleEffect*>& effects, std::vector<const Light*>& lights) {
+             std::vector<const ParticleEffect*>& effects, std::vector<const Light*>& lights,
+             const Sky*& sky) {
     if (!o.ActiveInHierarchy()) return;
     if (const Mesh* m = o.GetComponent<Mesh>(); m && m->visible && m->IsActiveAndEnabled())
         meshes.push_back(m);
     if (const ParticleEffect* p = o.GetComponent<ParticleEffect>(); p && p->IsPlaying())
         effects.push_back(p);
     if (const Light* l = o.GetComponent<Light>(); l && l->IsActiveAndEnabled()) lights.push_back(l);
+    if (const Sky* s = o.GetComponent<Sky>(); s && !sky && s->IsActiveAndEnabled()) sky = s;
     for (const auto& c : o.Children())
-        Collect(*c, meshes, effects, lights);
+        Collect(*c, meshes, effects, lights, sky);
 }
 
 const Camera* FindCamera(const SceneObject& o) {
@@ -413,10 +415,6 @@ Renderer::Renderer() {
     uAoDepth_ = glGetUniformLocation(aoProgram_, "uDepth");
     uAoProj_ = glGetUniformLocation(aoProgram_, "uProj");
     uAoTexel_ = glGetUniformLocation(aoProgram_, "uTexel");
-    applyProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kFullScreenVertexShader),
-                         Compile(GL_FRAGMENT_SHADER, nullptr, kApplyOcclusionShader));
-    glUseProgram(applyProgram_);
-    glUniform1i(glGetUniformLocation(applyProgram_, "uOcclusion"), 2);
     glUseProgram(0);
     particleProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kParticleVertexShader),
                             Compile(GL_FRAGMENT_SHADER, nullptr, kParticleFragmentShader));
@@ -484,7 +482,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     for (const MainProgram& p : variants_)
         if (p.id) glDeleteProgram(p.id);
-    for (unsigned p : {depthProgram_, aoProgram_, applyProgram_, particleProgram_})
+    for (unsigned p : {depthProgram_, aoProgram_, particleProgram_})
         glDeleteProgram(p);
 }
 
@@ -495,6 +493,7 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     if (features & kShadows) defines += "#define SHADOWS\n";
     if (features & kTextured) defines += "#define TEXTURED\n";
     if (features & kPoints) defines += "#define POINTS\n";
+    if (features & kOcclusion) defines += "#define OCCLUSION\n";
     p.id = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kVertexShader),
                 Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentShader));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
@@ -508,7 +507,9 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     p.pointCount = at("uPointCount");
     p.pointPos = at("uPointPos");
     p.pointColor = at("uPointColor");
+    p.screen = at("uScreen");
     glUseProgram(p.id);
+    glUniform1i(at("uOcclusion"), 2);
     glUniform1i(at("uTexture"), 0);
     glUniform1i(at("uShadowMap"), 1);
     return p;
@@ -575,9 +576,10 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
     meshes_.clear();
     effects_.clear();
     lights_.clear();
+    sky_ = nullptr;
     items_.clear();
     instances_.clear();
-    world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes_, effects_, lights_); });
+    world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes_, effects_, lights_, sky_); });
     for (const Mesh* m : meshes_) {
         const SceneObject& o = m->Object();
         if (view.camera && !view.camera->WithinDrawDistance(o)) continue;
@@ -841,7 +843,9 @@ void Renderer::Draw(const World& world, int width, int height) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, width, height);
-    glClearColor(0.55f, 0.62f, 0.7f, 1);
+    const Sky fallback;
+    const Sky& sky = sky_ ? *sky_ : fallback;
+    glClearColor(sky.background.x, sky.background.y, sky.background.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Lighting lighting;
     lighting.viewProj = &viewProj;
@@ -849,7 +853,11 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.lightDir = lightDir;
     lighting.lightColor = lightColor;
     lighting.eye = view.position;
-    lighting.features = shadows ? kShadows : 0u;
+    lighting.sky = Linear(sky.sky);
+    lighting.ground = Linear(sky.ground);
+    lighting.features = (shadows ? kShadows : 0u) | (ao ? kOcclusion : 0u);
+    lighting.screen[0] = 1.0f / float(std::max(width, 1));
+    lighting.screen[1] = 1.0f / float(std::max(height, 1));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE2);
@@ -877,21 +885,6 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.pointColor = pointColor;
     if (points) lighting.features |= kPoints;
     DrawBatches(viewBatches_, &lighting);
-    if (ao) {
-        glUseProgram(applyProgram_);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-    }
-
     if (!effects_.empty()) DrawParticles(view, viewProj);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
@@ -904,11 +897,12 @@ void Renderer::UseVariant(const Lighting& l, bool textured) {
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, l.viewProj->data());
     glUniform3f(p.light, l.lightDir.x, l.lightDir.y, l.lightDir.z);
     glUniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);
-    glUniform3f(p.sky, 0.24f, 0.25f, 0.28f);
-    glUniform3f(p.ground, 0.1f, 0.09f, 0.08f);
+    glUniform3f(p.sky, l.sky.x, l.sky.y, l.sky.z);
+    glUniform3f(p.ground, l.ground.x, l.ground.y, l.ground.z);
     glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, l.lightViewProj->data());
     glUniform1i(p.pointCount, l.points);
+    if (l.features & kOcclusion) glUniform2f(p.screen, l.screen[0], l.screen[1]);
     if (l.points) {
         glUniform4fv(p.pointPos, l.points, l.pointPos);
         glUniform3fv(p.pointColor, l.points, l.pointColor);

@@ -15,6 +15,7 @@ namespace sneak {
 class Camera;
 class Light;
 class ParticleEffect;
+class Sky;
 class World;
 struct Texture;
 } // namespace sneak
@@ -100,21 +101,22 @@ private:
     void Gather(const World& world, const View& view, const float planes[6][4]);
     // Sorts the chosen items into batches and appends their instances to the upload.
     void MakeBatches(bool casters, std::vector<Batch>& out);
-    enum Feature : unsigned { kShadows = 1, kTextured = 2, kPoints = 4 };
+    enum Feature : unsigned { kShadows = 1, kTextured = 2, kPoints = 4, kOcclusion = 8 };
     struct MainProgram {
         unsigned id = 0;
         int viewProj = -1, light = -1, lightColor = -1, sky = -1, ground = -1, eye = -1,
-            lightViewProj = -1, pointCount = -1, pointPos = -1, pointColor = -1;
+            lightViewProj = -1, pointCount = -1, pointPos = -1, pointColor = -1, screen = -1;
     };
     // The main pass's inputs, set on each program variant it switches to.
     struct Lighting {
         const Mat4* viewProj = nullptr;
         const Mat4* lightViewProj = nullptr;
-        Vec3 lightDir, lightColor, eye;
+        Vec3 lightDir, lightColor, eye, sky, ground;
         unsigned features = 0;
         int points = 0;
         const float* pointPos = nullptr;
         const float* pointColor = nullptr;
+        float screen[2] = {1, 1};
     };
     const MainProgram& Variant(unsigned features);
     void UseVariant(const Lighting& lighting, bool textured);
@@ -124,8 +126,8 @@ private:
     void DrawOcclusion(const Mat4& viewProj, int width, int height, const View& view);
     void DrawParticles(const View& view, const Mat4& viewProj);
 
-    std::array<MainProgram, 8> variants_{};
-    unsigned depthProgram_ = 0, aoProgram_ = 0, applyProgram_ = 0, particleProgram_ = 0;
+    std::array<MainProgram, 16> variants_{};
+    unsigned depthProgram_ = 0, aoProgram_ = 0, particleProgram_ = 0;
     int uDepthViewProj_ = -1, uAoDepth_ = -1, uAoProj_ = -1, uAoTexel_ = -1,
         uParticleViewProj_ = -1;
     std::vector<Shape> shapes_;
@@ -142,6 +144,7 @@ private:
     std::vector<const Mesh*> meshes_;
     std::vector<const ParticleEffect*> effects_;
     std::vector<const Light*> lights_;
+    const Sky* sky_ = nullptr;
     std::vector<Item> items_;
     std::vector<int> order_;
     std::vector<Instance> instances_, upload_;

@@ -80,6 +80,8 @@ void RegisterPlatformTypes() {
     r.Register<ParticleEffect>("ParticleEffect");
     r.Register<Light>("Light");
     r.AddObjectKey("light", "Light");
+    r.Register<Sky>("Sky");
+    r.AddObjectKey("sky", "Sky");
     r.Register<Camera>("Camera");
     r.Register<VirtualCamera>("VirtualCamera");
     r.Register<FreeLookCamera, VirtualCamera>("FreeLookCamera");

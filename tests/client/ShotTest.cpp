@@ -287,6 +287,31 @@ TEST(Shot, EverySceneOfTheListShowsMoreThanAFlatColourAtTheDefaultFrames) {
     }
 }
 
+TEST(Shot, TheScenesSkySetsTheBackgroundAndTheAmbientLight) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    char tmpl[] = "/tmp/sneak-sky-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    fs::path dir = tmpl;
+    // A white slab seen from above, its top lit by a red sky, over a blue background.
+    std::ofstream(dir / "sky.scene.json") << R"({ "objects": [
+      { "name": "Camera", "transform": { "position": [0, 3, 0], "rotation": [90, 0, 0] },
+        "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+      { "name": "Night", "sky": { "background": [0.1, 0.2, 0.6], "sky": [1, 0, 0],
+                                  "ground": [0, 0, 0] } },
+      { "name": "Slab", "mesh": { "shape": "box", "size": [2, 0.2, 2], "color": [1, 1, 1] } }
+    ] })";
+    Picture p;
+    bool shot = Shoot((dir / "sky.scene.json").string(), "--size 320x180 --frames 1", p);
+    fs::remove_all(dir);
+    ASSERT_TRUE(shot);
+    Pixel corner = At(p, 2, 2), centre = At(p, 160, 90);
+    EXPECT_NEAR(corner.r, 26, 3);
+    EXPECT_NEAR(corner.g, 51, 3);
+    EXPECT_NEAR(corner.b, 153, 3);
+    EXPECT_GT(centre.r, centre.g + 40);
+    EXPECT_GT(centre.r, centre.b + 40);
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -39,4 +39,20 @@ public:
     }
 };
 
+// The scene's sky (the `sky` key of scene data, one object a scene): the colour behind
+// everything and the ambient light from above and below, so shadowed sides are not
+// black. A night scene darkens all three.
+class Sky : public Component {
+public:
+    Vec3 background{0.55f, 0.62f, 0.7f};
+    Vec3 sky{0.49f, 0.5f, 0.53f};    // ambient from above, display colour
+    Vec3 ground{0.32f, 0.3f, 0.28f}; // ambient from below
+
+    static void Reflect(TypeBuilder<Sky>& t) {
+        t.Field("background", &Sky::background)
+            .Field("sky", &Sky::sky)
+            .Field("ground", &Sky::ground);
+    }
+};
+
 } // namespace sneak
