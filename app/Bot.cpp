@@ -70,9 +70,12 @@ bool IsWithin(const SceneObject* hit, const SceneObject& o) {
     return false;
 }
 
+EnemyController* Owner();
+
 class Bot {
 public:
-    Bot(Engine& engine, uint32_t seed) : e_(engine), rng_(seed) {}
+    Bot(Engine& engine, uint32_t seed, bool ignoreOwner)
+        : e_(engine), rng_(seed), ignoreOwner_(ignoreOwner) {}
 
     int Play(int level);
 
@@ -104,8 +107,12 @@ private:
     bool AimAt(const SceneObject& o);
     bool UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what);
 
+    // The owner as the bot reckons with him: nobody, when it ignores him.
+    EnemyController* Watched() const { return ignoreOwner_ ? nullptr : Owner(); }
+
     Engine& e_;
     std::mt19937 rng_;
+    bool ignoreOwner_ = false;
     GameManager* gm_ = nullptr;
     UIManager* ui_ = nullptr;
     PlayerHandler* ph_ = nullptr;
@@ -252,7 +259,7 @@ std::optional<Vec3> Bot::StandPointFor(const SceneObject& o, float minDistance) 
 // within his reach (with a margin, since he turns as he walks), or close by at all,
 // with no wall between.
 bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
-    EnemyController* o = Owner();
+    EnemyController* o = Watched();
     if (!o || !o->rayCastPosition_Middle) return false;
     Vec3 eye = o->rayCastPosition_Middle->Position();
     Vec3 at{feet.x, eye.y, feet.z};
@@ -285,7 +292,7 @@ bool Bot::InCrouchZone(Vec3 feet) const {
 
 // Where he is walking, in steps of a metre: a player learns the rounds by watching.
 std::vector<Vec3> Bot::OwnerRoute() const {
-    EnemyController* o = Owner();
+    EnemyController* o = Watched();
     if (!o) return {};
     std::vector<Vec3> route{o->Object().Position()};
     NavPath path;
@@ -302,7 +309,7 @@ std::vector<Vec3> Bot::OwnerRoute() const {
 // Somewhere to run to from the owner: far from him, not much of a walk, out of his
 // sight, and not past him.
 std::optional<Vec3> Bot::Refuge() {
-    EnemyController* o = Owner();
+    EnemyController* o = Watched();
     if (!o) return std::nullopt;
     Vec3 owner = o->Object().Position();
     Vec3 heading = o->Object().Forward();
@@ -424,7 +431,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
             Vec3 toDoor = dc ? AimPoint(*door) - feet : Vec3{};
             toDoor.y = 0;
             float ahead = inTheWay ? 1.0f : 0.0f;
-            EnemyController* near = Owner();
+            EnemyController* near = Watched();
             if (!fleeing && dc && !dc->isOpen && toDoor.Length() < 2.0f * kMetre && ahead > 0.6f &&
                 near && Horizontal(near->Object().Position(), door->Position()) < 7.0f * kMetre) {
                 // Footsteps behind the door: get away before he comes through.
@@ -449,7 +456,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
 
         // Keep out of the owner's sight: run when he sees (or nearly sees) us, hold back
         // while the next steps would show.
-        EnemyController* owner = Owner();
+        EnemyController* owner = Watched();
         // Close by, even behind a wall, he is about to come round the corner.
         bool danger = owner && (owner->isPlayerDetected || OwnerCouldSee(feet) ||
                                 Horizontal(owner->Object().Position(), feet) < 4.0f * kMetre);
@@ -651,8 +658,9 @@ int Bot::Play(int level) {
     }
     double levelClock = lh.time - gm_->levelTime;
     if (outcome_ == Outcome::Won) {
-        std::printf("bot: level %d won in %.1f s of simulated time (%.1f s on the level clock)\n",
-                    level, Now(), levelClock);
+        std::printf("bot: level %d won in %.1f s of simulated time (%.1f s of the level's %.0f s "
+                    "clock)\n",
+                    level, Now(), levelClock, double(lh.time));
         return 0;
     }
     std::printf("bot: level %d lost after %.1f s of simulated time: %s\n", level, Now(),
@@ -662,8 +670,8 @@ int Bot::Play(int level) {
 
 } // namespace
 
-int PlayLevel(Engine& engine, int level, uint32_t seed) {
-    return Bot(engine, seed).Play(level);
+int PlayLevel(Engine& engine, int level, uint32_t seed, bool ignoreOwner) {
+    return Bot(engine, seed, ignoreOwner).Play(level);
 }
 
 } // namespace sneak::bot

@@ -253,6 +253,8 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::Range(0, 99));
     bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
+    bool botIgnoreOwner = false;
+    bot->add_flag("--ignore-owner", botIgnoreOwner, "Walk straight to the item and the target");
 
     try {
         app.parse(argc, argv);
@@ -287,7 +289,7 @@ int main(int argc, char** argv) {
     if (*check) return RunCheck(g, checkFiles);
     if (*bot) {
         auto engine = MakeEngine(g, std::string(Store::kMemory));
-        return engine ? bot::PlayLevel(*engine, botLevel, botSeed) : 1;
+        return engine ? bot::PlayLevel(*engine, botLevel, botSeed, botIgnoreOwner) : 1;
     }
     if (*play) return RunPlay(g, playRequest);
     if (*shot) {

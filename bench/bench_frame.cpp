@@ -8,7 +8,8 @@
 // The scene is a scene file, or a name of the scene list ("GamePlay") loaded with the
 // stored level N (0 if not given); it defaults to the owner patrol fixture. A level with
 // a level controller is started (its objective screen accepted) before the frames are
-// measured.
+// measured, and a fixed window of ten seconds of play is timed after ten of warm-up; a
+// level that ends inside it (a catch, a win) is reported as an error, not a figure.
 
 #include "game/GameTypes.hpp"
 #include "game/core/Keys.hpp"
@@ -35,6 +36,15 @@ namespace {
 std::string g_scene = SNEAK_TEST_FIXTURES "/owner_patrol.scene.json";
 int g_level = 0;
 constexpr int kWarmUpFrames = 600; // ten seconds: the owner is on his round
+// The measured window: a fixed ten seconds of play, so the figure is of a level being
+// played and never of the calm after a catch or a win.
+constexpr int kWindowFrames = 600;
+
+// True while the level is being played (a scene without a level controller always is).
+bool Playing() {
+    game::GameManager* gm = game::GameManager::instance.Get();
+    return !gm || !gm->isGameOver;
+}
 
 std::unique_ptr<Engine> MakeEngine() {
     DataErrors errors;
@@ -75,9 +85,18 @@ void LevelFrame(benchmark::State& state) {
         state.SkipWithError("the scene did not start");
         return;
     }
+    if (!Playing()) {
+        state.SkipWithError("the level was over before the window");
+        return;
+    }
     engine->SetProfiling(profiled);
     for (auto _ : state)
         engine->RunFrame();
+    if (!Playing()) {
+        state.SkipWithError(
+            "the level ended inside the window: the figure would mix in a finished level");
+        return;
+    }
     if (!profiled) return;
     // The mean split of the measured frames.
     const FrameProfile m = engine->ProfileTotals().Mean();
@@ -90,7 +109,12 @@ void LevelFrame(benchmark::State& state) {
     state.counters["scenes"] = m.scenes;
     state.counters["total"] = m.total;
 }
-BENCHMARK(LevelFrame)->ArgName("profiled")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelFrame)
+    ->ArgName("profiled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kWindowFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // µs a frame by static collider count, for the summary.
 std::map<int, double> g_staticFrame;

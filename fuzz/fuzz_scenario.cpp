@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.hpp"
 
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 
 #include <cstdint>

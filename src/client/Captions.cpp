@@ -8,6 +8,7 @@ const char* CaptionFor(std::string_view clip) {
         const char* caption;
     };
     static constexpr Entry kEntries[] = {
+        {"zombie", "[The zombies groan]"},
         {"laugh", "[The owner laughs]"},
         {"yell", "[The owner shouts: he has seen you!]"},
         {"alert", "[The owner is alerted!]"},

@@ -177,15 +177,18 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         const Image* image = o.GetComponent<Image>();
         const Button* button = o.GetComponent<Button>();
         const Slider* slider = o.GetComponent<Slider>();
-        if (image && image->IsActiveAndEnabled() && !button) {
+        // A button with a picture and no words (a padlock, the speaker) is its picture.
+        const bool iconButton = button && image && image->IsActiveAndEnabled() &&
+                                button->label.empty() && HasIcon(image->sprite) && !HasChildText(o);
+        if (image && image->IsActiveAndEnabled() && (!button || iconButton)) {
             float a = image->alpha * alpha;
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
                 list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), a));
         }
         // A button whose component is switched off (a locked level) still shows its face,
         // in the look of one that cannot be pressed.
-        bool face =
-            button && (button->IsActiveAndEnabled() || (image && image->IsActiveAndEnabled()));
+        bool face = !iconButton && button &&
+                    (button->IsActiveAndEnabled() || (image && image->IsActiveAndEnabled()));
         if (face) {
             if (std::find(style.controls.begin(), style.controls.end(), button) !=
                 style.controls.end()) {

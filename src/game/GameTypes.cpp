@@ -3,6 +3,7 @@
 #include "game/ads/AdsInitializer.hpp"
 #include "game/ads/InterstitialAdExample.hpp"
 #include "game/ads/MonetisationScript.hpp"
+#include "game/ads/NoVideoHint.hpp"
 #include "game/ads/RewardedAdsButton.hpp"
 #include "game/ads/watchVideoManager.hpp"
 #include "game/ai/DoorController.hpp"
@@ -13,6 +14,7 @@
 #include "game/ai/EnemyHealthDamage.hpp"
 #include "game/ai/NavPointCheck.hpp"
 #include "game/frontend/LevelSelection.hpp"
+#include "game/frontend/LockedNotice.hpp"
 #include "game/frontend/MainMenuManeger.hpp"
 #include "game/frontend/MenuSceneLink.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
@@ -76,11 +78,13 @@ void RegisterAllTypes() {
     r.Register<LevelSelection>("LevelSelection");
     r.Register<level>("level");
     r.Register<SoundManager>("SoundManager");
+    r.Register<LockedNotice>("LockedNotice");
     r.Register<ZombieLevelPicker>("ZombieLevelPicker");
     r.Register<MenuSceneLink>("MenuSceneLink");
     r.Register<ZombieManager>("ZombieManager");
     r.Register<ZombieChaser>("ZombieChaser");
     r.Register<ZombieGoal>("ZombieGoal");
+    r.Register<ZombieGate>("ZombieGate");
     r.Register<LevelHandler>("LevelHandler");
     r.Register<GameManager>("GameManager");
     r.Register<UIManager>("UIManager");
@@ -88,6 +92,7 @@ void RegisterAllTypes() {
     r.Register<AdsInitializer>("AdsInitializer");
     r.Register<InterstitialAdExample>("InterstitialAdExample");
     r.Register<RewardedAdsButton>("RewardedAdsButton");
+    r.Register<NoVideoHint>("NoVideoHint");
     r.Register<watchVideoManager>("watchVideoManager");
     r.Register<WinLoseAd>("WinLoseAd");
     RegisterAdScenarioCommands();

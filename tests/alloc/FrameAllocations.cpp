@@ -1,5 +1,8 @@
-// Heap allocations in the frames of a running level. This binary replaces the global
-// operator new to count them, which is why it is not part of sneak_tests.
+// Heap allocations in the frames of a running level. This binary puts its own C
+// allocator (malloc, calloc, realloc, the aligned forms and free) in front of the C
+// library's, so that what Bullet, Detour and SQLite ask for is counted beside our own
+// operator new, on every thread; which is why it is not part of sneak_tests. Under the
+// address sanitizer the sanitizer owns the C allocator, and only operator new is counted.
 
 #include "game/GameTypes.hpp"
 #include "game/core/Keys.hpp"
@@ -10,43 +13,103 @@
 
 #include <gtest/gtest.h>
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <execinfo.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SNEAK_COUNTS_C_ALLOCATOR 0
+#else
+#define SNEAK_COUNTS_C_ALLOCATOR 1
+#endif
 
 namespace {
 
-// Counted on the thread that runs the frames, while `t_counting` is on.
-thread_local bool t_counting = false;
+// Counted on every thread while `g_counting` is on.
+std::atomic<bool> g_counting{false};
+std::atomic<std::size_t> g_allocations{0};
 thread_local bool t_inReport = false;
-thread_local std::size_t t_allocations = 0;
 constexpr std::size_t kTracesShown = 5;
 
 // The first few allocations show where they come from, so a failure names its culprit.
 void Count(std::size_t size) {
-    if (!t_counting || t_inReport) return;
-    ++t_allocations;
-    if (t_allocations > kTracesShown) return;
+    if (!g_counting.load(std::memory_order_relaxed) || t_inReport) return;
+    const std::size_t n = g_allocations.fetch_add(1) + 1;
+    if (n > kTracesShown) return;
     t_inReport = true;
-    std::fprintf(stderr, "allocation %zu of %zu bytes in a frame:\n", t_allocations, size);
+    std::fprintf(stderr, "allocation %zu of %zu bytes in a frame:\n", n, size);
     void* frames[32];
-    const int n = backtrace(frames, 32);
-    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    const int depth = backtrace(frames, 32);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
     t_inReport = false;
 }
 
-void* Allocate(std::size_t size) {
+} // namespace
+
+#if SNEAK_COUNTS_C_ALLOCATOR
+// The C library's own entry points, which ours forward to.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
     Count(size);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    Count(n * size);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+    Count(size);
+    return __libc_realloc(p, size);
+}
+void free(void* p) {
+    __libc_free(p);
+}
+void* memalign(std::size_t align, std::size_t size) {
+    Count(size);
+    return __libc_memalign(align, size);
+}
+void* aligned_alloc(std::size_t align, std::size_t size) {
+    Count(size);
+    return __libc_memalign(align, size);
+}
+int posix_memalign(void** out, std::size_t align, std::size_t size) {
+    if (align < sizeof(void*) || (align & (align - 1))) return EINVAL;
+    Count(size);
+    void* p = __libc_memalign(align, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif
+
+namespace {
+
+// operator new counts once, in malloc, when the C allocator is ours.
+void* Allocate(std::size_t size) {
+    if (!SNEAK_COUNTS_C_ALLOCATOR) Count(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    Count(size);
+    if (!SNEAK_COUNTS_C_ALLOCATOR) Count(size);
     const std::size_t a = std::size_t(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
     throw std::bad_alloc();
@@ -139,11 +202,11 @@ constexpr int kFramesPerSecond = 60;
 
 // Counts what `frames` frames allocate.
 std::size_t AllocationsOver(TestEngine& engine, int frames) {
-    t_allocations = 0;
-    t_counting = true;
+    g_allocations = 0;
+    g_counting = true;
     engine.Frames(frames);
-    t_counting = false;
-    return t_allocations;
+    g_counting = false;
+    return g_allocations;
 }
 
 // A level with the owner on his round: patrol points with a pause (a wait to move on
@@ -182,14 +245,47 @@ TEST_P(FrameAllocations, AnOwnersRoundAllocatesNothingOnceWarm) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAllocations,
                          ::testing::Values("owner_patrol", "owner_doors", "GamePlay"));
 
-// The counter itself: an allocation in a counted stretch is seen.
-TEST(AllocationCounter, SeesAnAllocation) {
-    t_allocations = 0;
-    t_counting = true;
-    auto* p = new int(3);
-    t_counting = false;
-    delete p;
-    EXPECT_EQ(t_allocations, 1u);
+// The counter itself: what our code, the libraries and other threads allocate in a
+// counted stretch is seen.
+template <class F>
+std::size_t Counted(F&& work) {
+    g_allocations = 0;
+    g_counting = true;
+    work();
+    g_counting = false;
+    return g_allocations;
+}
+
+TEST(AllocationCounter, SeesOurAllocations) {
+    EXPECT_EQ(Counted([] { delete new int(3); }), 1u);
+    // Another thread's allocations count too.
+    const std::size_t n = Counted([] {
+        std::thread([] {
+            for (int i = 0; i < 100; ++i)
+                delete new int(i);
+        }).join();
+    });
+    EXPECT_GE(n, 100u);
+}
+
+TEST(AllocationCounter, SeesTheLibrariesAllocations) {
+    if (!SNEAK_COUNTS_C_ALLOCATOR) GTEST_SKIP() << "the address sanitizer owns malloc here";
+    struct Case {
+        const char* what;
+        void (*work)();
+    };
+    const Case cases[] = {
+        // Bigger than the pools that give Bullet its small blocks.
+        {"Bullet", [] { btAlignedFree(btAlignedAlloc(64 * 1024, 16)); }},
+        {"SQLite", [] { sqlite3_free(sqlite3_malloc(96)); }},
+        {"the C library", [] { std::free(strdup("house")); }},
+        {"calloc and realloc", [] { std::free(std::realloc(std::calloc(4, 8), 64)); }},
+    };
+    for (const Case& c : cases) {
+        // Work done once first, so a library's own first-use set-up is not counted.
+        c.work();
+        EXPECT_GE(Counted(c.work), 1u) << c.what;
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@ TEST(Captions, SignificantSoundsOfTheGameAreToldInWords) {
                              "drawer_close", "footstep_wood", "footstep_tile", "footstep_carpet"})
         EXPECT_NE(CaptionFor(clip), nullptr) << clip;
     EXPECT_EQ(std::string(CaptionFor("laughing")), "[The owner laughs]");
+    // The zombie nights have no owner: their lose sound says so.
+    EXPECT_EQ(std::string(CaptionFor("zombie_lose")), "[The zombies groan]");
     for (const char* clip : {"button_click", "music_a", "music_b", "music_menu", "pick_up_drop"})
         EXPECT_EQ(CaptionFor(clip), nullptr) << clip;
 }

@@ -1,5 +1,6 @@
 #include "game/ads/InterstitialAdExample.hpp"
 
+#include "game/ads/FallbackAdLoad.hpp"
 #include "platform/ads/AdsNetworks.hpp"
 #include "platform/log/Log.hpp"
 
@@ -12,17 +13,7 @@ void InterstitialAdExample::OnCreate() {
 
 void InterstitialAdExample::LoadAd() {
     Log::Info("Loading Ad: " + _adUnitId);
-    Ref<InterstitialAdExample> self = this;
-    ads::LoadListener listener;
-    listener.onLoaded = [self](const std::string& unit) {
-        if (InterstitialAdExample* s = self.Get()) s->OnAdLoaded(unit);
-    };
-    listener.onFailed = [self](const std::string& unit, ads::LoadError e, const std::string& m) {
-        if (InterstitialAdExample* s = self.Get())
-            s->OnAdFailedToLoad(unit, std::string(ads::Name(e)), m);
-    };
-    if (ads::AdsSystem* system = Service<ads::AdsSystem>())
-        system->Fallback().Load(_adUnitId, std::move(listener));
+    LoadFallbackAd(this, _adUnitId);
 }
 
 void InterstitialAdExample::ShowAd() {

@@ -84,6 +84,10 @@ void MonetisationScript::ShowInterstitial() {
     }
 }
 
+bool MonetisationScript::RewardedVideoReady() const {
+    return RewardedLoaded() || (RewardedAdsButton::adLoaded && RewardedAdsButton::instance.Get());
+}
+
 void MonetisationScript::showRewarded() {
     ++rewardedRequests;
     if (RewardedLoaded()) {
@@ -113,42 +117,40 @@ void MonetisationScript::RewardedVideoSuccess() {
     if (AudioSystem* audio = Service<AudioSystem>()) audio->SetListenerPaused(false);
 }
 
-void MonetisationScript::GiveReward() {
-    switch (ActiveAdMode(Service<SceneManager>())) {
+namespace {
+// Who hears of a rewarded video's outcome: the level controller in the prank levels,
+// the video manager in the missions, nobody elsewhere.
+void TellRewardReceiver(const SceneManager* scenes, const char* op, void (GameManager::*onLevel)(),
+                        void (watchVideoManager::*onMission)()) {
+    const std::string where = std::string("MonetisationScript.") + op;
+    switch (ActiveAdMode(scenes)) {
     case Scenes::kGamePlayIndex:
         if (GameManager* gm = GameManager::instance.Get())
-            gm->RetryAgainAfterWatchedVideo();
+            (gm->*onLevel)();
         else
-            Log::Error("MonetisationScript.GiveReward: no live GameManager");
+            Log::Error(where + ": no live GameManager");
         break;
     case Scenes::kGamePlayCopyIndex:
         if (watchVideoManager* w = watchVideoManager::instance.Get())
-            w->RetryAgainAfterWatchedVideo();
+            (w->*onMission)();
         else
-            Log::Error("MonetisationScript.GiveReward: no live watchVideoManager");
+            Log::Error(where + ": no live watchVideoManager");
         break;
     default:
         break;
     }
 }
+} // namespace
+
+void MonetisationScript::GiveReward() {
+    TellRewardReceiver(Service<SceneManager>(), "GiveReward",
+                       &GameManager::RetryAgainAfterWatchedVideo,
+                       &watchVideoManager::RetryAgainAfterWatchedVideo);
+}
 
 void MonetisationScript::RewardFailed() {
-    switch (ActiveAdMode(Service<SceneManager>())) {
-    case Scenes::kGamePlayIndex:
-        if (GameManager* gm = GameManager::instance.Get())
-            gm->OrvidVideoFailToLoad();
-        else
-            Log::Error("MonetisationScript.RewardFailed: no live GameManager");
-        break;
-    case Scenes::kGamePlayCopyIndex:
-        if (watchVideoManager* w = watchVideoManager::instance.Get())
-            w->OrvidVideoFailToLoad();
-        else
-            Log::Error("MonetisationScript.RewardFailed: no live watchVideoManager");
-        break;
-    default:
-        break;
-    }
+    TellRewardReceiver(Service<SceneManager>(), "RewardFailed", &GameManager::OrvidVideoFailToLoad,
+                       &watchVideoManager::OrvidVideoFailToLoad);
 }
 
 void MonetisationScript::Reflect(TypeBuilder<MonetisationScript>& t) {

@@ -41,6 +41,8 @@ public:
 
     bool InterstitialLoaded() const { return interstitialVanto && interstitialVanto->IsLoaded(); }
     bool RewardedLoaded() const { return rewardedVideoVanto && rewardedVideoVanto->IsLoaded(); }
+    // A rewarded video would play now: the primary's or the live fallback's.
+    bool RewardedVideoReady() const;
 
     static void Reflect(TypeBuilder<MonetisationScript>& t);
 

@@ -1,5 +1,6 @@
 #include "game/ads/RewardedAdsButton.hpp"
 
+#include "game/ads/FallbackAdLoad.hpp"
 #include "game/ads/MonetisationScript.hpp"
 #include "platform/ads/AdsNetworks.hpp"
 #include "platform/log/Log.hpp"
@@ -13,17 +14,7 @@ void RewardedAdsButton::OnCreate() {
 
 void RewardedAdsButton::LoadAd() {
     Log::Info("Loading rewarded Ad: " + _adUnitId);
-    Ref<RewardedAdsButton> self = this;
-    ads::LoadListener listener;
-    listener.onLoaded = [self](const std::string& unit) {
-        if (RewardedAdsButton* s = self.Get()) s->OnAdLoaded(unit);
-    };
-    listener.onFailed = [self](const std::string& unit, ads::LoadError e, const std::string& m) {
-        if (RewardedAdsButton* s = self.Get())
-            s->OnAdFailedToLoad(unit, std::string(ads::Name(e)), m);
-    };
-    if (ads::AdsSystem* system = Service<ads::AdsSystem>())
-        system->Fallback().Load(_adUnitId, std::move(listener));
+    LoadFallbackAd(this, _adUnitId);
 }
 
 void RewardedAdsButton::ShowAd() {

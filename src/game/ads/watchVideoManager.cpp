@@ -44,6 +44,9 @@ void watchVideoManager::OrvidVideoFailToLoad() {
         Log::Error("watchVideoManager.OrvidVideoFailToLoad: noAdAvialbel is not set");
         return;
     }
+    // The notice replaces the failed screen it answers instead of lying over it.
+    if (UIManager1* screens = UIManager1::Instance(GetWorld()))
+        if (SceneObject* panel = screens->MissionFailedPanel.Get()) panel->SetActive(false);
     notice->SetActive(true);
     Invoke("failed", 1.0f);
 }

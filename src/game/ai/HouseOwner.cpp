@@ -2,7 +2,6 @@
 
 #include "game/ai/DoorController.hpp"
 #include "platform/anim/Animator.hpp"
-#include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavAgent.hpp"
 #include "platform/nav/NavPath.hpp"
@@ -11,7 +10,6 @@
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/render/ParticleEffect.hpp"
-#include "platform/time/Time.hpp"
 
 #include <string>
 
@@ -153,7 +151,6 @@ void HouseOwner::OnTriggerEnter(Collider& other) {
 
 void HouseOwner::OnFrame() {
     if (!HasParts()) return;
-    Footsteps();
     if (!isIdle && !isPlayerDetected && !agent->PathPending() &&
         agent->RemainingDistance() < kArrivalDistance)
         GoToDestination();
@@ -174,24 +171,6 @@ void HouseOwner::OnFrame() {
             reportedLookAt_ = true;
         }
     }
-}
-
-// A step every interval while he is under way, quicker when he runs.
-void HouseOwner::Footsteps() {
-    AudioSource* source = footsteps.Get();
-    if (!source) return;
-    const bool moving = !agent->isStopped && agent->speed > 0 && agent->HasPath() &&
-                        agent->RemainingDistance() > kArrivalDistance;
-    if (!moving) {
-        sinceStep_ = 0;
-        return;
-    }
-    sinceStep_ += Time::UnscaledDeltaTime() * Time::TimeScale();
-    const float interval =
-        footstepInterval * (agent->speed > agentSpeed && agentSpeed > 0 ? 0.6f : 1.0f);
-    if (sinceStep_ < interval) return;
-    sinceStep_ = 0;
-    source->Play();
 }
 
 void HouseOwner::CatchPlayer(bool& gameOver) {

@@ -13,7 +13,6 @@
 
 namespace sneak {
 class Animator;
-class AudioSource;
 class NavAgent;
 class ParticleEffect;
 class Collider;
@@ -53,9 +52,6 @@ public:
     bool isBackRayCast = false;
     // Shown over his head while he chases the player; optional.
     Ref<SceneObject> alertSign;
-    // His steps, played on his own source while he walks or runs; optional.
-    Ref<AudioSource> footsteps;
-    float footstepInterval = 0.55f;
     LayerMask detectionLayer;
     int destinationPoint = 0;
     bool isIdle = false;
@@ -127,8 +123,7 @@ private:
     Vec3 startPosition_{};
     Quat startRotation_{};
     uint64_t sightRays_ = 0;
-    float sinceStep_ = 0;
-    void Footsteps();
+
     bool reportedParts_ = false, reportedPatrol_ = false, reportedOrigin_ = false,
          reportedLookAt_ = false;
 };

@@ -33,8 +33,7 @@ void HouseOwner::ReflectOwner(TypeBuilder<T>& t) {
         .Field("rayCastPosition_Back_Left", &T::rayCastPosition_Back_Left)
         .Field("isBackRayCast", &T::isBackRayCast)
         .Field("alertSign", &T::alertSign)
-        .Field("footsteps", &T::footsteps)
-        .Field("footstepInterval", &T::footstepInterval)
+
         .Field("detectionLayer", &T::detectionLayer)
         .Field("destinationPoint", &T::destinationPoint)
         .Field("isIdle", &T::isIdle)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/SoundKeys.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -11,8 +13,8 @@ inline constexpr std::string_view SelectedLevelNumber = "SelectedLevelNumber";
 inline constexpr std::string_view TotalUnlockedLevels = "TotalUnlockedLevels";
 inline constexpr std::string_view Once = "Once";
 inline constexpr std::string_view PlayerCash = "PlayerCash";
-inline constexpr std::string_view SoundOn = "sound_on";
-inline constexpr std::string_view MusicOn = "music_on"; // the widget pack's own
+inline constexpr std::string_view SoundOn = kSoundOnKey; // the widget pack's own
+inline constexpr std::string_view MusicOn = kMusicOnKey;
 inline constexpr std::string_view Activity = "Activity";
 // The highest mission ever reached: only ever raised, so replaying an earlier
 // mission (which lowers "Activity") keeps the later ones open.

@@ -2,7 +2,7 @@
 
 #include "game/core/ComponentHelpers.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 #include "platform/log/Log.hpp"
 
 #include <algorithm>
@@ -45,16 +45,24 @@ void MainMenuManeger::RateUs() {
     const std::string link = StorePageLink(storeHost, app->Identifier());
     if (link.empty()) {
         Log::Error("MainMenuManeger.RateUs: storeHost \"" + storeHost + "\" is not a host name");
+        if (LockedNotice* say = linkNotice.Get()) say->Say("That link could not be opened");
         return;
     }
-    app->OpenLink(link);
+    Open(link);
 }
 
 void MainMenuManeger::MoreGamesLink() {
     SharedContentHandler* hub = Hub("MoreGamesLink");
     if (!hub) return;
     hub->PlayClick();
-    if (Application* app = Service<Application>()) app->OpenLink(hub->moreGamesLink);
+    Open(hub->moreGamesLink);
+}
+
+void MainMenuManeger::Open(const std::string& link) {
+    Application* app = Service<Application>();
+    const bool opened = app && app->OpenLink(link);
+    if (LockedNotice* say = linkNotice.Get())
+        say->Say(opened ? "Opened in your browser: " + link : "That link could not be opened");
 }
 
 void MainMenuManeger::Exit() {

@@ -4,7 +4,7 @@
 #include "game/core/ComponentHelpers.hpp"
 #include "game/core/Keys.hpp"
 #include "game/core/SceneNames.hpp"
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/Store.hpp"

@@ -17,6 +17,9 @@ void SoundManager::OnFirstFrame() {
     if (Slider* slider = m_soundSlider.Get()) {
         if (const Store* store = Service<Store>())
             slider->SetValueQuietly(float(store->GetInt(Keys::SoundOn)));
+        // A setting stored as off must stay silent after a restart, not only after the
+        // slider next moves.
+        if (AudioSystem* audio = Service<AudioSystem>()) audio->SetListenerVolume(slider->Value());
     } else
         Log::Error("SoundManager: no Slider on \"" + Object().Name() + "\"");
     m_soundButton = GetWorld().Find("SoundButton/Button");
@@ -32,7 +35,18 @@ void SoundManager::SwitchSound() {
     if (AudioSystem* audio = Service<AudioSystem>()) audio->SetListenerVolume(value);
     if (Store* store = Service<Store>()) store->SetInt(Keys::SoundOn, int(std::trunc(value)));
     if (SceneObject* button = m_soundButton.Get())
-        if (SoundButton* widget = button->GetComponent<SoundButton>()) widget->ToggleSprite();
+        if (SoundButton* widget = button->GetComponent<SoundButton>()) {
+            widget->ToggleSprite();
+            // The picture follows the sound, whatever it showed before.
+            if (widget->isOn != (value >= 1)) widget->ToggleSprite();
+        }
+}
+
+void SoundManager::ToggleSound() {
+    if (Slider* slider = m_soundSlider.Get())
+        slider->SetValue(slider->Value() >= 1 ? 0.0f : 1.0f);
+    else
+        Log::Error("SoundManager.ToggleSound: no Slider on \"" + Object().Name() + "\"");
 }
 
 } // namespace sneak::game

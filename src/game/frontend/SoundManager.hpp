@@ -7,15 +7,18 @@
 
 namespace sneak::game {
 
-// Binds the menu's sound slider to the listener volume and "sound_on", and flips the
-// sound button's picture when the slider moves.
+// Binds the menu's sound switch (a slider of whole numbers: 0 off, 1 on) to the listener
+// volume and "sound_on", and keeps the sound button's picture on the state. Clicking the
+// speaker toggles the slider (ToggleSound), which goes the same way as a drag.
 class SoundManager : public Component {
 public:
     void OnFirstFrame() override;
     void SwitchSound();
+    void ToggleSound();
 
     static void Reflect(TypeBuilder<SoundManager>& t) {
-        t.Op("SwitchSound", &SoundManager::SwitchSound);
+        t.Op("SwitchSound", &SoundManager::SwitchSound)
+            .Op("ToggleSound", &SoundManager::ToggleSound);
     }
 
 private:

@@ -2,7 +2,7 @@
 
 #include "game/core/AsyncSceneLoad.hpp"
 #include "game/core/SceneNames.hpp"
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 
 namespace sneak::game {
 

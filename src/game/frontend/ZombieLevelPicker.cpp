@@ -18,7 +18,14 @@ bool ZombieLevelPicker::IsOpen(int levelIndex) const {
 
 void ZombieLevelPicker::Refresh() {
     for (size_t i = 0; i < levels_BTN.size(); ++i)
-        if (Button* b = levels_BTN[i].Get()) b->SetInteractable(IsOpen(int(i)));
+        if (Button* b = levels_BTN[i].Get()) {
+            const bool open = IsOpen(int(i));
+            b->SetInteractable(open);
+            // The padlock (a child named "Lock") shows, and explains, a locked night.
+            for (size_t c = 0; c < b->Object().ChildCount(); ++c)
+                if (SceneObject* lock = b->Object().Child(c); lock->Name() == "Lock")
+                    lock->SetActive(!open);
+        }
 }
 
 void ZombieLevelPicker::Open() {

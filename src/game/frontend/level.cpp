@@ -40,6 +40,8 @@ void level::Unlocker() {
         }
         button->SetInteractable(true);
         lock->SetEnabled(false);
+        // The padlock's own button explains a locked entry; an open one has nothing to say.
+        if (Button* why = lock->Object().GetComponent<Button>()) why->SetEnabled(false);
     }
 }
 

@@ -155,39 +155,33 @@ void PlayerHandler::SetPeekCameraPortraitPosition() {
 }
 
 void PlayerHandler::Crouch() {
-    Collider* capsule = playerCapsuleCollider.Get();
-    if (!capsule) {
-        Log::Error("PlayerHandler.Crouch: playerCapsuleCollider is not set");
-        return;
-    }
-    if (capsule->Height() != kStandingHeight) return;
-    BodyController* body = rigidbodyFirstPersonController.Get();
-    if (!body) {
-        Log::Error("PlayerHandler.Crouch: rigidbodyFirstPersonController is not set");
-        return;
-    }
-    capsule->SetHeight(kCrouchingHeight);
-    body->forwardSpeed = kCrouchingSpeed;
-    body->jumpForce = kCrouchingJumpForce;
-    Log::Info("Crouching");
+    SetStance("Crouch", {kStandingHeight, kCrouchingHeight, kCrouchingSpeed, kCrouchingJumpForce},
+              "Crouching");
 }
 
 void PlayerHandler::Stand() {
+    SetStance("Stand", {kCrouchingHeight, kStandingHeight, kStandingSpeed, kStandingJumpForce},
+              "Standing");
+}
+
+// Only from the other stance: a second Crouch (or Stand) changes and logs nothing.
+void PlayerHandler::SetStance(const char* op, const StanceChange& change, const char* logLine) {
     Collider* capsule = playerCapsuleCollider.Get();
     if (!capsule) {
-        Log::Error("PlayerHandler.Stand: playerCapsuleCollider is not set");
+        Log::Error(std::string("PlayerHandler.") + op + ": playerCapsuleCollider is not set");
         return;
     }
-    if (capsule->Height() != kCrouchingHeight) return;
+    if (capsule->Height() != change.fromHeight) return;
     BodyController* body = rigidbodyFirstPersonController.Get();
     if (!body) {
-        Log::Error("PlayerHandler.Stand: rigidbodyFirstPersonController is not set");
+        Log::Error(std::string("PlayerHandler.") + op +
+                   ": rigidbodyFirstPersonController is not set");
         return;
     }
-    capsule->SetHeight(kStandingHeight);
-    body->forwardSpeed = kStandingSpeed;
-    body->jumpForce = kStandingJumpForce;
-    Log::Info("Standing");
+    capsule->SetHeight(change.height);
+    body->forwardSpeed = change.forwardSpeed;
+    body->jumpForce = change.jumpForce;
+    Log::Info(logLine);
 }
 
 void PlayerHandler::Reflect(TypeBuilder<PlayerHandler>& t) {

@@ -78,6 +78,11 @@ private:
     void SetPeekCameraPortraitPosition();
     void Crouch();
     void Stand();
+    // Crouch and Stand: the capsule height the change starts from, and what it sets.
+    struct StanceChange {
+        float fromHeight, height, forwardSpeed, jumpForce;
+    };
+    void SetStance(const char* op, const StanceChange& change, const char* logLine);
     void ForgetPointedObject();
 
     RaycastHit hit;                 // the last cast

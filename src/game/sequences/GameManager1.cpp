@@ -1,6 +1,6 @@
 #include "game/sequences/GameManager1.hpp"
 
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 #include "platform/time/Time.hpp"
 
 namespace sneak::game {

@@ -4,7 +4,10 @@
 #include "platform/log/Log.hpp"
 #include "platform/nav/NavAgent.hpp"
 #include "platform/physics/Collider.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/time/Time.hpp"
+
+#include <string>
 
 namespace sneak::game {
 
@@ -14,31 +17,100 @@ ZombieManager* Mode(const char* who) {
     if (!zm) Log::Error(std::string(who) + ": no live ZombieManager");
     return zm;
 }
+
+bool IsOrUnder(const SceneObject* o, const SceneObject* root) {
+    for (; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
+}
 } // namespace
+
+void ZombieChaser::OnFirstFrame() {
+    post_ = Object().Position();
+}
+
+bool ZombieChaser::CanSeeTarget() const {
+    const SceneObject* player = target.Get();
+    if (!player || !player->ActiveInHierarchy()) return false;
+    const Vec3 eye = Object().Position() + Vec3{0, eyeHeight, 0};
+    const Vec3 to = player->Position() - eye;
+    if (Vec3{to.x, 0, to.z}.Length() > sightRange) return false;
+    const float distance = to.Length();
+    if (distance < 1e-4f) return true;
+    PhysicsWorld* physics = Service<PhysicsWorld>();
+    if (!physics) return false;
+    RaycastHit hit;
+    // Triggers (the gate, keys) do not block the view; the first solid thing does.
+    if (!physics->Raycast(eye, to * (1 / distance), distance + 1, uint32_t(sightLayers), hit,
+                          QueryTriggers::Ignore))
+        return false;
+    return IsOrUnder(hit.object, player);
+}
+
+void ZombieChaser::GoTo(Vec3 destination) {
+    if (NavAgent* agent = GetComponent<NavAgent>()) agent->SetDestination(destination);
+}
 
 void ZombieChaser::OnFrame() {
     SceneObject* player = target.Get();
     if (caught_ || !player || !player->ActiveInHierarchy()) return;
     const Vec3 to = player->Position() - Object().Position();
-    const float distance = Vec3{to.x, 0, to.z}.Length();
-    if (!chasing_ && distance > sightRange) return;
-    chasing_ = true;
-    if (distance <= reach) {
+    if (chasing_ && Vec3{to.x, 0, to.z}.Length() <= reach) {
         caught_ = true;
         if (NavAgent* agent = GetComponent<NavAgent>()) agent->SetStopped(true);
         if (ZombieManager* zm = Mode("ZombieChaser")) zm->GameLose();
         return;
     }
-    sinceRepath_ += Time::DeltaTime();
-    if (sinceRepath_ < repathInterval) return;
-    sinceRepath_ = 0;
-    if (NavAgent* agent = GetComponent<NavAgent>()) agent->SetDestination(player->Position());
+    const float dt = Time::DeltaTime();
+    if (CanSeeTarget()) {
+        chasing_ = true;
+        unseenFor_ = 0;
+        lastSeen_ = player->Position();
+        sinceRepath_ += dt;
+        if (sinceRepath_ < repathInterval) return;
+        sinceRepath_ = 0;
+        GoTo(lastSeen_);
+        return;
+    }
+    if (!chasing_) return;
+    // Out of sight: on to the last place it saw him, then back to its post.
+    if (unseenFor_ == 0) GoTo(lastSeen_);
+    unseenFor_ += dt;
+    if (unseenFor_ >= giveUpAfter) {
+        chasing_ = false;
+        unseenFor_ = 0;
+        sinceRepath_ = 1e9f;
+        GoTo(post_);
+    }
 }
 
 void ZombieGoal::OnTriggerEnter(Collider& other) {
     if (reached_ || other.Object().tag != "Player") return;
     reached_ = true;
     if (ZombieManager* zm = Mode("ZombieGoal")) zm->levelcomplete();
+}
+
+void ZombieGate::OnFirstFrame() {
+    Show();
+}
+
+void ZombieGate::KeyFound() {
+    if (found_ >= keysNeeded) return;
+    ++found_;
+    Log::Info("Key found: " + std::to_string(found_) + " of " + std::to_string(keysNeeded));
+    if (found_ >= keysNeeded) {
+        if (SceneObject* barrier = gate.Get()) barrier->SetActive(false);
+        Log::Info("The gate is open");
+    }
+    Show();
+}
+
+void ZombieGate::Show() {
+    Text* label = keysText.Get();
+    if (!label) return;
+    label->SetText(found_ >= keysNeeded
+                       ? "The gate is open: run!"
+                       : "Keys: " + std::to_string(found_) + " of " + std::to_string(keysNeeded));
 }
 
 } // namespace sneak::game

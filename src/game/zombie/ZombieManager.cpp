@@ -130,7 +130,11 @@ void ZombieManager::Next() {
 }
 
 void ZombieManager::Menu() {
-    if (!IsShown(ExitDialog)) Show(ExitDialog, true);
+    if (IsShown(ExitDialog)) return;
+    // The question replaces the screen it was asked from; No brings that screen back.
+    coveredByExit_ = IsShown(YouLose) ? YouLose : IsShown(YouWin) ? YouWin : Ref<SceneObject>();
+    Show(coveredByExit_, false);
+    Show(ExitDialog, true);
 }
 
 void ZombieManager::YesExitToMenu() {
@@ -138,7 +142,10 @@ void ZombieManager::YesExitToMenu() {
 }
 
 void ZombieManager::NoToMenu() {
-    if (IsShown(ExitDialog)) Show(ExitDialog, false);
+    if (!IsShown(ExitDialog)) return;
+    Show(ExitDialog, false);
+    Show(coveredByExit_, true);
+    coveredByExit_ = nullptr;
 }
 
 Routine ZombieManager::Loading(std::string levelName) {

@@ -68,6 +68,7 @@ private:
     void StartLoading(std::string levelName);
 
     bool gameLose = false;
+    Ref<SceneObject> coveredByExit_; // the end screen the exit question hides
 };
 
 } // namespace sneak::game

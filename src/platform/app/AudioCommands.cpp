@@ -1,5 +1,6 @@
 #include "platform/app/AudioCommands.hpp"
 
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/AudioSystem.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ads/AdsNetworks.hpp"
-#include "platform/app/Application.hpp"
 #include "platform/app/PlayerControls.hpp"
+#include "platform/application/Application.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/nav/NavigationSystem.hpp"
 #include "platform/object/World.hpp"

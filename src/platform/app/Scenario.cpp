@@ -1,4 +1,5 @@
 #include "platform/app/Scenario.hpp"
+#include "platform/app/Engine.hpp"
 
 #include "platform/app/ScenarioCommands.hpp"
 #include "platform/log/Printable.hpp"

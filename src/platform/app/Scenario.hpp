@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/app/Engine.hpp"
 #include "platform/input/Keys.hpp"
 #include "platform/math/Vec3.hpp"
+#include "platform/object/Component.hpp"
+#include "platform/object/SceneObject.hpp"
 #include "platform/reflect/FieldTraits.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/reflect/Value.hpp"
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace sneak {
+
+class Engine;
 
 // One line of a scenario script, split into words ("quoted words" stay whole).
 struct ScenarioLine {

@@ -1,5 +1,6 @@
 #include "platform/app/ScenarioCommands.hpp"
 
+#include "platform/app/Engine.hpp"
 #include "platform/app/FrontEnd.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"

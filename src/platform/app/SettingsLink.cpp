@@ -1,6 +1,6 @@
 #include "platform/app/SettingsLink.hpp"
 
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 
 namespace sneak {
 

@@ -358,16 +358,11 @@ std::vector<std::string> ClipBank::Names() const {
 
 bool FieldTraits<const AudioClip*>::Load(const AudioClip*& out, const nlohmann::json& j,
                                          LoadContext& ctx) {
-    if (j.is_null()) {
-        out = nullptr;
-        return true;
-    }
-    constexpr std::string_view kPrefix = "clip:";
-    if (!j.is_string() || !j.get_ref<const std::string&>().starts_with(kPrefix))
-        return ctx.Fail("expected a clip \"clip:NAME\", got " +
-                        (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
-    std::string_view name =
-        std::string_view(j.get_ref<const std::string&>()).substr(kPrefix.size());
+    out = nullptr;
+    std::optional<std::string_view> ref;
+    if (!ReadAssetReference(j, ctx, "clip", ref)) return false;
+    if (!ref) return true;
+    const std::string_view name = *ref;
     const AudioSystem* audio = ctx.GetServices() ? ctx.GetServices()->audio : nullptr;
     if (!audio) return ctx.Fail("no sound list is loaded to find clips in");
     out = audio->Clips().Find(name);

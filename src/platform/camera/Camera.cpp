@@ -1,6 +1,6 @@
 #include "platform/camera/Camera.hpp"
 
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
 #include "platform/object/SceneObject.hpp"
 
 #include <charconv>

@@ -3,6 +3,7 @@
 // Shared by the navigation sources only: the Detour side of NavMesh and NavAgent.
 
 #include "platform/nav/NavMesh.hpp"
+#include "platform/nav/NavPath.hpp"
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -14,7 +15,7 @@
 namespace sneak {
 
 inline constexpr int kMaxPathPolys = 512;
-inline constexpr int kMaxStraightCorners = 256;
+inline constexpr int kMaxStraightCorners = int(NavCorners::kCapacity);
 
 struct NavMesh::Impl {
     NavBakeSettings settings;

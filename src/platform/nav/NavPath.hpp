@@ -3,7 +3,7 @@
 #include "platform/math/Vec3.hpp"
 
 #include <array>
-#include <vector>
+#include <cstddef>
 
 namespace sneak {
 
@@ -19,14 +19,40 @@ struct EnumNames<NavPathStatus> {
     static constexpr std::array names = {"complete", "partial", "invalid"};
 };
 
-// A computed path: its corners from the start to its end, and its status. Reusing one
-// object keeps its storage, so recomputing into it allocates nothing.
+// The corners of a path, held in place: a path made for one question and dropped (a
+// chase step's) costs the heap nothing.
+class NavCorners {
+public:
+    static constexpr size_t kCapacity = 256;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    // Up to kCapacity; the new corners are zero.
+    void resize(size_t n) {
+        n = n < kCapacity ? n : kCapacity;
+        for (size_t i = size_; i < n; ++i)
+            items_[i] = {};
+        size_ = n;
+    }
+    Vec3& operator[](size_t i) { return items_[i]; }
+    const Vec3& operator[](size_t i) const { return items_[i]; }
+    const Vec3& front() const { return items_[0]; }
+    const Vec3& back() const { return items_[size_ - 1]; }
+    const Vec3* data() const { return items_.data(); }
+    const Vec3* begin() const { return items_.data(); }
+    const Vec3* end() const { return items_.data() + size_; }
+
+private:
+    std::array<Vec3, kCapacity> items_;
+    size_t size_ = 0;
+};
+
+// A computed path: its corners from the start to its end, and its status.
 class NavPath {
 public:
-    NavPath() { corners.reserve(32); }
-
     NavPathStatus status = NavPathStatus::Invalid;
-    std::vector<Vec3> corners;
+    NavCorners corners;
 
     float Length() const {
         float len = 0;

@@ -45,6 +45,7 @@ void Component::UpdateActiveAndEnabled() {
     bool want = created_ && enabled_ && !destroyRequested_ && object_->ActiveInHierarchy();
     if (want == activeAndEnabled_) return;
     activeAndEnabled_ = want;
+    GetWorld().SyncFrameLists(this);
     if (want)
         OnEnable();
     else

@@ -94,6 +94,8 @@ private:
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint8_t callbacks_ = 0;
+    bool listed_ = false; // on the world's frame lists: started and active-and-enabled
+    uint32_t order_ = 0;  // creation order
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -86,11 +86,68 @@ void World::ForEachRoot(const std::function<void(SceneObject&)>& fn) const {
 // --- lifecycle --------------------------------------------------------------------
 
 void World::OnComponentCreated(Component* c) {
+    c->order_ = nextOrder_++;
     all_.push_back(c);
     pendingFirstFrame_.push_back(c);
-    if (c->callbacks_ & kCallsFrame) frame_.push_back(c);
-    if (c->callbacks_ & kCallsLateFrame) late_.push_back(c);
-    if (c->callbacks_ & kCallsPhysicsStep) physics_.push_back(c);
+}
+
+namespace {
+// Stands in for a component taken off a frame list while the list is walked.
+class Idle final : public Component {};
+
+Component& IdleStandIn() {
+    static Idle idle;
+    return idle;
+}
+} // namespace
+
+void World::FrameList::Add(Component* c) {
+    auto at = std::lower_bound(items_.begin(), items_.end(), c->order_,
+                               [](const Item& i, uint32_t order) { return i.order < order; });
+    const auto index = size_t(at - items_.begin());
+    items_.insert(at, {c, c->order_});
+    if (cursor_ != SIZE_MAX && index <= cursor_) ++cursor_;
+}
+
+void World::FrameList::Remove(Component* c) {
+    auto at = std::lower_bound(items_.begin(), items_.end(), c->order_,
+                               [](const Item& i, uint32_t order) { return i.order < order; });
+    while (at != items_.end() && at->component != c)
+        ++at;
+    if (at == items_.end()) return;
+    if (cursor_ == SIZE_MAX) {
+        items_.erase(at);
+        return;
+    }
+    at->component = &IdleStandIn();
+    holes_ = true;
+}
+
+template <void (Component::*Call)()>
+void World::FrameList::Walk() {
+    for (cursor_ = 0; cursor_ < items_.size(); ++cursor_)
+        (items_[cursor_].component->*Call)();
+    cursor_ = SIZE_MAX;
+    if (holes_) {
+        std::erase_if(items_, [](const Item& i) { return i.component == &IdleStandIn(); });
+        holes_ = false;
+    }
+}
+
+void World::SyncFrameLists(Component* c) {
+    const bool want = c->started_ && c->activeAndEnabled_;
+    if (want == c->listed_) return;
+    c->listed_ = want;
+    const auto sync = [&](FrameList& list, uint8_t flag) {
+        if (!(c->callbacks_ & flag)) return;
+        if (want)
+            list.Add(c);
+        else
+            list.Remove(c);
+    };
+    sync(frame_, kCallsFrame);
+    sync(late_, kCallsLateFrame);
+    sync(physics_, kCallsPhysicsStep);
 }
 
 void World::GoLive(SceneObject* object) {
@@ -129,6 +186,7 @@ void World::CallFirstFrames() {
         }
         if (!c->activeAndEnabled_) continue; // waits until it is enabled
         c->started_ = true;
+        SyncFrameLists(c);
         pendingFirstFrame_[i] = nullptr;
         c->OnFirstFrame();
     }
@@ -136,24 +194,15 @@ void World::CallFirstFrames() {
 }
 
 void World::CallFrames() {
-    for (size_t i = 0, n = frame_.size(); i < n; ++i) {
-        Component* c = frame_[i];
-        if (c->started_ && c->activeAndEnabled_) c->OnFrame();
-    }
+    frame_.Walk<&Component::OnFrame>();
 }
 
 void World::CallPhysicsSteps() {
-    for (size_t i = 0, n = physics_.size(); i < n; ++i) {
-        Component* c = physics_[i];
-        if (c->started_ && c->activeAndEnabled_) c->OnPhysicsStep();
-    }
+    physics_.Walk<&Component::OnPhysicsStep>();
 }
 
 void World::CallLateFrames() {
-    for (size_t i = 0, n = late_.size(); i < n; ++i) {
-        Component* c = late_[i];
-        if (c->started_ && c->activeAndEnabled_) c->OnLateFrame();
-    }
+    late_.Walk<&Component::OnLateFrame>();
 }
 
 // --- destruction ------------------------------------------------------------------
@@ -209,9 +258,6 @@ void World::Compact() {
     auto dead = [](Component* c) { return c && c->destroyRequested_; };
     std::erase_if(all_, dead);
     std::erase_if(pendingFirstFrame_, dead);
-    std::erase_if(frame_, dead);
-    std::erase_if(late_, dead);
-    std::erase_if(physics_, dead);
     needsCompact_ = false;
 }
 

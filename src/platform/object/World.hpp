@@ -70,6 +70,9 @@ private:
     friend class Component;
 
     void OnComponentCreated(Component* c);
+    // Puts a component on its frame lists once it is started and active-and-enabled,
+    // and takes it off when it stops being so.
+    void SyncFrameLists(Component* c);
     void GoLive(SceneObject* object);
     void RequestDestroy(SceneObject* object);
     void RequestDestroy(Component* component);
@@ -85,14 +88,37 @@ private:
     Scene active_;
     std::vector<std::unique_ptr<SceneObject>> survivors_;
 
-    // Components in creation order, and the subsets each phase visits. Entries of
-    // destroyed components are nulled and compacted at the end of the frame, so the
-    // phases walk these lists by index while callbacks add to them.
+    // The components a phase calls: only started, active-and-enabled ones that have the
+    // callback, in creation order, so the walk tests nothing per item. A component taken
+    // off while the list is walked leaves an idle stand-in until the walk ends; one put
+    // on behind the walk's position is still called in this walk, as it would have been
+    // had it been on the list all along.
+    class FrameList {
+    public:
+        void Add(Component* c);
+        void Remove(Component* c);
+        template <void (Component::*Call)()>
+        void Walk();
+
+    private:
+        struct Item {
+            Component* component;
+            uint32_t order;
+        };
+        std::vector<Item> items_;
+        size_t cursor_ = SIZE_MAX; // the item being called, while walking
+        bool holes_ = false;
+    };
+
+    // Components in creation order. Entries of destroyed components are compacted at
+    // the end of the frame, so the phases walk these lists by index while callbacks
+    // add to them.
     std::vector<Component*> all_;
     std::vector<Component*> pendingFirstFrame_;
-    std::vector<Component*> frame_;
-    std::vector<Component*> late_;
-    std::vector<Component*> physics_;
+    FrameList frame_;
+    FrameList late_;
+    FrameList physics_;
+    uint32_t nextOrder_ = 0;
     bool needsCompact_ = false;
 
     std::vector<Ref<SceneObject>> destroyObjects_;

@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "platform/physics/BulletMemory.hpp"
 #include "platform/physics/PhysicsInternal.hpp"
 #include "platform/physics/PhysicsNative.hpp"
 
@@ -94,7 +95,15 @@ void SimWorld::saveKinematicState(btScalar timeStep) {
 
 // --- PhysicsWorld ---------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(const Clock& clock) : impl_(std::make_unique<Impl>(clock)) {
+namespace {
+const Clock& WithBulletMemory(const Clock& clock) {
+    InstallBulletMemory(); // before the world's first Bullet object
+    return clock;
+}
+} // namespace
+
+PhysicsWorld::PhysicsWorld(const Clock& clock)
+    : impl_(std::make_unique<Impl>(WithBulletMemory(clock))) {
     impl_->owner = this;
     impl_->world.setGravity(Bt(gravity_));
 }

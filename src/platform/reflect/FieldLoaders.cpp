@@ -29,6 +29,18 @@ std::string JsonTypeName(const nlohmann::json& j) {
     return "an object";
 }
 
+bool ReadAssetReference(const nlohmann::json& j, LoadContext& ctx, std::string_view kind,
+                        std::optional<std::string_view>& name) {
+    name.reset();
+    if (j.is_null()) return true;
+    const std::string prefix = std::string(kind) + ":";
+    if (!j.is_string() || !j.get_ref<const std::string&>().starts_with(prefix))
+        return ctx.Fail("expected a " + std::string(kind) + " \"" + prefix + "NAME\", got " +
+                        (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
+    name = std::string_view(j.get_ref<const std::string&>()).substr(prefix.size());
+    return true;
+}
+
 // --- scalar field types -----------------------------------------------------------
 
 bool FieldTraits<int>::Load(int& out, const nlohmann::json& j, LoadContext& ctx) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,6 +36,10 @@ struct EnumNames;
 
 std::string FormatFloat(double v);
 std::string JsonTypeName(const nlohmann::json& j);
+// An asset named in data as "KIND:NAME" ("clip:door", "texture:wood"): `name` is NAME,
+// or empty for null. False after failing the load with what was there instead.
+bool ReadAssetReference(const nlohmann::json& j, LoadContext& ctx, std::string_view kind,
+                        std::optional<std::string_view>& name);
 
 template <>
 struct FieldTraits<bool> {

@@ -224,16 +224,6 @@ public:
         return *this;
     }
 
-    // A static operation taking nothing, callable through any instance.
-    template <class R>
-    TypeBuilder& Op(std::string name, R (*fn)()) {
-        OpInfo op;
-        op.name = std::move(name);
-        op.call = [fn](Component&, const Value&) { fn(); };
-        info_.ops.push_back(std::move(op));
-        return *this;
-    }
-
 private:
     TypeInfo& info_;
 };

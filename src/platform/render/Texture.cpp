@@ -49,16 +49,11 @@ const Texture* TextureBank::Find(std::string_view name) const {
 
 bool FieldTraits<const Texture*>::Load(const Texture*& out, const nlohmann::json& j,
                                        LoadContext& ctx) {
-    if (j.is_null()) {
-        out = nullptr;
-        return true;
-    }
-    constexpr std::string_view kPrefix = "texture:";
-    if (!j.is_string() || !j.get_ref<const std::string&>().starts_with(kPrefix))
-        return ctx.Fail("expected a texture \"texture:NAME\", got " +
-                        (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
-    std::string_view name =
-        std::string_view(j.get_ref<const std::string&>()).substr(kPrefix.size());
+    out = nullptr;
+    std::optional<std::string_view> ref;
+    if (!ReadAssetReference(j, ctx, "texture", ref)) return false;
+    if (!ref) return true;
+    const std::string_view name = *ref;
     const TextureBank* bank = ctx.GetServices() ? ctx.GetServices()->textures : nullptr;
     if (!bank) return ctx.Fail("no texture list is loaded to find textures in");
     out = bank->Find(name);

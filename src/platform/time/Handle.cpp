@@ -24,6 +24,7 @@ void HandleTable::Release(Handle h) {
     if (h.index >= slots_.size() || slots_[h.index].generation != h.generation) return;
     slots_[h.index].ptr = nullptr;
     ++slots_[h.index].generation;
+    ++deaths_;
     free_.push_back(h.index);
 }
 

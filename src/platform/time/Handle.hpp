@@ -23,6 +23,9 @@ public:
         return h.index < slots_.size() && slots_[h.index].generation == h.generation &&
                slots_[h.index].ptr != nullptr;
     }
+    // Moves on each time something dies, so a holder of many handles can skip its
+    // liveness checks while it reads the same value as before.
+    const uint64_t& Deaths() const { return deaths_; }
 
 private:
     struct Slot {
@@ -31,6 +34,7 @@ private:
     };
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
+    uint64_t deaths_ = 0;
 };
 
 // Base of everything a Ref can point at (scene objects and components).

@@ -29,8 +29,9 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// A chunk's header; its blocks follow, each aligned as operator new's own memory.
-struct alignas(std::max_align_t) Chunk {
+// A chunk's header; its blocks follow, each on a cache line of its own, so that the
+// scheduler's fields in a routine's promise and the resume point share one line.
+struct alignas(kGrain) Chunk {
     Chunk* next;
 };
 
@@ -53,7 +54,8 @@ std::size_t ClassOf(std::size_t size) {
 void Refill(std::size_t c) {
     const std::size_t block = (c + 1) * kGrain;
     const std::size_t count = std::max(kMinChunkBlocks, kChunkBytes / block);
-    auto* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + count * block));
+    auto* chunk = static_cast<Chunk*>(
+        ::operator new (sizeof(Chunk) + count * block, std::align_val_t{alignof(Chunk)}));
     ++t_frames.heapTakes;
     chunk->next = t_frames.chunks;
     t_frames.chunks = chunk;

@@ -20,10 +20,25 @@ struct AsyncOperation {
 
 enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Operation };
 
+// What a suspended routine waits for, and the scheduler's bookkeeping for it. It lives
+// in the routine's promise so that resuming touches one cache line of memory; the
+// operation is only borrowed (the awaiter holding it lives in the routine's frame until
+// the routine resumes), so a wait costs no reference count.
 struct Wait {
     WaitKind kind = WaitKind::None;
-    double seconds = 0;
-    std::shared_ptr<const AsyncOperation> operation;
+    // Scheduler state: where the routine is queued, whether it runs or was stopped.
+    uint8_t place = 0;
+    bool running = false;
+    bool cancelled = false;
+    uint32_t armedFrame = 0; // low bits of the frame that armed the wait
+    uint32_t slot = 0;
+    union {
+        double seconds; // the wait's length, then the time it ends
+        const AsyncOperation* operation;
+    };
+    Wait* next = nullptr; // one-frame waiters' list
+    uint64_t seq = 0;     // start order
+    Wait() : seconds(0) {}
 };
 
 // Memory for routine frames, kept by size once a routine ends: a routine started again
@@ -81,25 +96,42 @@ private:
 };
 
 struct WaitAwaiter {
-    Wait wait;
+    WaitKind kind;
+    double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Handle h) noexcept {
+        Wait& w = h.promise().wait;
+        w.kind = kind;
+        w.seconds = seconds;
+    }
+    void await_resume() const noexcept {}
+};
+
+// Keeps the operation alive for as long as the routine waits on it.
+struct OperationAwaiter {
+    std::shared_ptr<const AsyncOperation> operation;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        Wait& w = h.promise().wait;
+        w.kind = WaitKind::Operation;
+        w.operation = operation.get();
+    }
     void await_resume() const noexcept {}
 };
 
 // Seconds of scaled game time: frozen while the time scale is 0.
 inline WaitAwaiter Seconds(float s) {
-    return {{WaitKind::Seconds, double(s), nullptr}};
+    return {WaitKind::Seconds, double(s)};
 }
 // Seconds of unscaled time.
 inline WaitAwaiter RealSeconds(float s) {
-    return {{WaitKind::RealSeconds, double(s), nullptr}};
+    return {WaitKind::RealSeconds, double(s)};
 }
 inline WaitAwaiter NextFrame() {
-    return {{WaitKind::Frame, 0, nullptr}};
+    return {WaitKind::Frame, 0};
 }
-inline WaitAwaiter Until(std::shared_ptr<const AsyncOperation> op) {
-    return {{WaitKind::Operation, 0, std::move(op)}};
+inline OperationAwaiter Until(std::shared_ptr<const AsyncOperation> op) {
+    return {std::move(op)};
 }
 
 } // namespace sneak

@@ -23,115 +23,197 @@ void Routine::promise_type::unhandled_exception() noexcept {
     }
 }
 
+Scheduler::Scheduler(const Clock& clock)
+    : clock_(clock), handles_(HandleTable::Get()), seenDeaths_(handles_.Deaths()) {}
+
 Scheduler::~Scheduler() {
-    for (Entry& e : entries_)
-        if (e.handle) e.handle.destroy();
+    for (Slot& s : slots_)
+        if (s.wait) HandleOf(s.wait).destroy();
 }
 
 namespace {
-bool Alive(const TaskOwner& owner) {
-    return !owner.key || HandleTable::Get().Alive(owner.handle);
+RoutineId IdOf(uint32_t slot, uint32_t generation) {
+    return (RoutineId(generation) << 32) | slot;
 }
 } // namespace
+
+Routine::Handle Scheduler::HandleOf(Wait* w) {
+    // The wait is the promise's only member, so the two share an address.
+    return Routine::Handle::from_promise(*reinterpret_cast<Routine::promise_type*>(w));
+}
+
+void Scheduler::List::Append(List& other) {
+    if (other.Empty()) return;
+    if (tail)
+        tail->next = other.head;
+    else
+        head = other.head;
+    tail = other.tail;
+    other = {};
+}
+
+Scheduler::List Scheduler::Merge(List a, List b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    List out;
+    while (!a.Empty() && !b.Empty())
+        out.Push(a.head->seq < b.head->seq ? a.Pop() : b.Pop());
+    out.Append(a);
+    out.Append(b);
+    return out;
+}
+
+bool Scheduler::LaterDue(const Wait* a, const Wait* b) {
+    // The heap's top is the earliest end; ties go to the earlier started.
+    return a->seconds != b->seconds ? a->seconds > b->seconds : a->seq > b->seq;
+}
+
+Wait* Scheduler::Find(RoutineId id) const {
+    const auto slot = uint32_t(id & 0xffffffffu);
+    if (slot >= slots_.size()) return nullptr;
+    const Slot& s = slots_[slot];
+    if (!s.wait || IdOf(slot, s.generation) != id) return nullptr;
+    return s.wait;
+}
+
+bool Scheduler::Alive(const TaskOwner& owner) const {
+    return !owner.key || handles_.Alive(owner.handle);
+}
 
 RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
-    Entry e;
-    e.handle = h;
-    e.id = nextId_++;
-    e.owner = owner;
-    entries_.push_back(std::move(e));
-    RoutineId id = entries_.back().id;
-    ResumeAt(entries_.size() - 1);
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Wait* w = &h.promise().wait;
+    slots_[slot].wait = w;
+    slots_[slot].owner = owner;
+    w->slot = slot;
+    w->seq = nextSeq_++;
+    ++running_;
+    const RoutineId id = IdOf(slot, slots_[slot].generation);
+    w->running = true;
+    h.resume();
+    w->running = false;
+    if (w->cancelled || h.done())
+        Destroy(w);
+    else
+        Arm(w, true);
     return id;
 }
 
-void Scheduler::Finish(Entry& e) {
-    if (e.handle) e.handle.destroy();
-    e.handle = {};
-    dirty_ = true;
+void Scheduler::Destroy(Wait* w) {
+    Slot& s = slots_[w->slot];
+    if (!w->cancelled) --running_;
+    s.wait = nullptr;
+    s.owner = {};
+    ++s.generation;
+    freeSlots_.push_back(w->slot);
+    HandleOf(w).destroy();
 }
 
-void Scheduler::Arm(Entry& e) {
-    const Wait& w = e.handle.promise().wait;
-    e.armedFrame = clock_.Frame();
-    switch (w.kind) {
-    case WaitKind::Seconds:
-        e.until = clock_.Time() + w.seconds;
-        break;
-    case WaitKind::RealSeconds:
-        e.until = clock_.RealTime() + w.seconds;
-        break;
+// A routine on a list is only marked; the list drops it when the next Tick reaches it.
+void Scheduler::StopTask(Wait* w) {
+    if (w->cancelled) return;
+    const auto erase = [w](std::vector<Wait*>& v) { std::erase(v, w); };
+    switch (w->place) {
+    case kTimed:
+        erase(timed_);
+        std::make_heap(timed_.begin(), timed_.end(), LaterDue);
+        Destroy(w);
+        return;
+    case kOther:
+        erase(other_);
+        Destroy(w);
+        return;
+    case kOut:
+        if (!w->running) {
+            Destroy(w);
+            return;
+        }
+        break; // destroyed once it suspends
     default:
-        e.until = 0;
+        break;
     }
+    w->cancelled = true;
+    --running_;
 }
 
-bool Scheduler::Ready(const Entry& e) const {
-    if (!e.handle || e.running || e.cancelled) return false;
-    // Nothing resumes in the frame that armed its wait.
-    if (clock_.Frame() <= e.armedFrame) return false;
-    const Wait& w = e.handle.promise().wait;
-    switch (w.kind) {
+void Scheduler::Arm(Wait* w, bool started) {
+    w->armedFrame = uint32_t(clock_.Frame());
+    switch (w->kind) {
     case WaitKind::None:
     case WaitKind::Frame:
-        return true;
+        if (!ticking_) {
+            w->place = kFresh;
+            fresh_.Push(w);
+        } else {
+            w->place = kListed;
+            (started ? startedInTick_ : nextFrame_).Push(w);
+        }
+        return;
     case WaitKind::Seconds:
-        return clock_.Time() + kTimeSlack >= e.until;
+        w->place = kTimed;
+        w->seconds += clock_.Time();
+        timed_.push_back(w);
+        std::push_heap(timed_.begin(), timed_.end(), LaterDue);
+        return;
     case WaitKind::RealSeconds:
-        return clock_.RealTime() + kTimeSlack >= e.until;
+        w->seconds += clock_.RealTime();
+        [[fallthrough]];
     case WaitKind::Operation:
-        return !w.operation || w.operation->done;
-    }
-    return true;
-}
-
-void Scheduler::ResumeAt(size_t index) {
-    // Resuming may start routines and grow entries_, so the entry is looked up by index.
-    entries_[index].running = true;
-    Routine::Handle h = entries_[index].handle;
-    h.promise().wait = {};
-    h.resume();
-    Entry& e = entries_[index];
-    e.running = false;
-    if (e.cancelled || h.done()) {
-        Finish(e);
+        w->place = kOther;
+        other_.push_back(w);
         return;
     }
-    Arm(e);
+}
+
+inline void Scheduler::Resume(Wait* w) {
+    Routine::Handle h = HandleOf(w);
+    w->place = kOut;
+    w->running = true;
+    h.resume();
+    w->running = false;
+    if (w->cancelled || h.done())
+        Destroy(w);
+    else if (w->kind == WaitKind::Frame) {
+        // The common case, armed in place: the next frame's list, in start order.
+        w->place = kListed;
+        nextFrame_.Push(w);
+    } else
+        Arm(w, false);
 }
 
 void Scheduler::Stop(RoutineId id) {
-    for (Entry& e : entries_) {
-        if (e.id != id || !e.handle) continue;
-        if (e.running)
-            e.cancelled = true; // destroyed once it suspends
-        else
-            Finish(e);
-        return;
-    }
+    if (Wait* w = Find(id)) StopTask(w);
 }
 
 void Scheduler::StopOwnedBy(const void* ownerKey) {
-    for (Entry& e : entries_) {
-        if (e.owner.key != ownerKey || !e.handle) continue;
-        if (e.running)
-            e.cancelled = true;
-        else
-            Finish(e);
-    }
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].wait && slots_[i].owner.key == ownerKey) StopTask(slots_[i].wait);
 }
 
 bool Scheduler::IsRunning(RoutineId id) const {
-    for (const Entry& e : entries_)
-        if (e.id == id) return e.handle && !e.cancelled;
-    return false;
+    const Wait* w = Find(id);
+    return w && !w->cancelled;
 }
 
 size_t Scheduler::RunningCount() const {
-    return size_t(std::count_if(entries_.begin(), entries_.end(),
-                                [](const Entry& e) { return e.handle && !e.cancelled; }));
+    return running_;
+}
+
+void Scheduler::DropDeadOwners() {
+    seenDeaths_ = handles_.Deaths();
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Wait* w = slots_[i].wait;
+        if (w && !w->running && !Alive(slots_[i].owner)) StopTask(w);
+    }
 }
 
 void Scheduler::Invoke(TaskOwner owner, const void* tag, std::function<void()> call, double delay,
@@ -145,20 +227,88 @@ void Scheduler::CancelInvokes(const void* ownerKey, const void* tag) {
         if (d.owner.key == ownerKey && Alive(d.owner) && (!tag || d.tag == tag)) d.cancelled = true;
 }
 
+// Moves the timed and other waits that are over into due_, in start order.
+void Scheduler::CollectDue(uint64_t frame) {
+    due_.clear();
+    const auto thisFrame = uint32_t(frame);
+    const double now = clock_.Time() + kTimeSlack;
+    while (!timed_.empty() && timed_.front()->seconds <= now) {
+        std::pop_heap(timed_.begin(), timed_.end(), LaterDue);
+        Wait* w = timed_.back();
+        timed_.pop_back();
+        if (w->armedFrame == thisFrame)
+            held_.push_back(w);
+        else {
+            w->place = kDue;
+            due_.push_back(w);
+        }
+    }
+    for (Wait* w : held_) {
+        timed_.push_back(w);
+        std::push_heap(timed_.begin(), timed_.end(), LaterDue);
+    }
+    held_.clear();
+    if (!other_.empty()) {
+        const double real = clock_.RealTime() + kTimeSlack;
+        std::erase_if(other_, [&](Wait* w) {
+            if (w->armedFrame == thisFrame) return false;
+            const bool over = w->kind == WaitKind::RealSeconds
+                                  ? real >= w->seconds
+                                  : !w->operation || w->operation->done;
+            if (over) {
+                w->place = kDue;
+                due_.push_back(w);
+            }
+            return over;
+        });
+    }
+    if (due_.size() > 1)
+        std::sort(due_.begin(), due_.end(), [](Wait* a, Wait* b) { return a->seq < b->seq; });
+}
+
 void Scheduler::Tick() {
-    for (size_t i = 0, n = entries_.size(); i < n; ++i) {
-        if (!entries_[i].handle) continue;
+    const uint64_t frame = clock_.Frame();
+    ticking_ = true;
+    if (handles_.Deaths() != seenDeaths_) DropDeadOwners();
+
+    // Routines started outside a Tick join once their starting frame is over.
+    List ready;
+    while (!fresh_.Empty() && fresh_.head->armedFrame != uint32_t(frame)) {
+        Wait* w = fresh_.Pop();
+        w->place = kListed;
+        ready.Push(w);
+    }
+    // A second Tick in one frame resumes no frame waiter: they were all armed in it.
+    List waiting = ready;
+    if (frame != lastTickFrame_) waiting = Merge(std::exchange(frameWaiters_, {}), ready);
+    lastTickFrame_ = frame;
+    CollectDue(frame);
+
+    size_t d = 0;
+    for (;;) {
+        Wait* w;
+        if (d < due_.size() && (waiting.Empty() || due_[d]->seq < waiting.head->seq))
+            w = due_[d++];
+        else if (!waiting.Empty()) {
+            w = waiting.Pop();
+            // The list is a chain: fetch the next routine while this one runs.
+            if (waiting.head) __builtin_prefetch(waiting.head);
+        } else
+            break;
         // A routine whose owner died with its object is dropped without resuming.
-        if (!Alive(entries_[i].owner)) {
-            Finish(entries_[i]);
+        if (handles_.Deaths() != seenDeaths_) DropDeadOwners();
+        if (w->cancelled) {
+            w->cancelled = false; // counted out when it was stopped
+            ++running_;
+            Destroy(w);
             continue;
         }
-        if (Ready(entries_[i])) ResumeAt(i);
+        Resume(w);
     }
-    if (dirty_) {
-        std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
-        dirty_ = false;
-    }
+    due_.clear();
+    frameWaiters_ = Merge(std::exchange(frameWaiters_, {}), std::exchange(nextFrame_, {}));
+    frameWaiters_.Append(startedInTick_);
+    ticking_ = false;
 
     bool anyDone = false;
     for (size_t i = 0, n = delayed_.size(); i < n; ++i) {

@@ -16,11 +16,19 @@ struct TaskOwner {
     Handle handle;
 };
 
-// Runs resumable routines and delayed calls against the clock. Routines are resumed
-// in the order they were started; entries are compacted after each pass.
+// Runs resumable routines and delayed calls against the clock.
+//
+// Order: in one Tick the routines whose waits are over resume in the order they were
+// started, whatever they waited for; then the delayed calls that are due fire. Nothing
+// resumes in the frame that armed its wait, so a routine started during a Tick, or
+// earlier in the same frame, first resumes in the next frame's Tick. A routine whose
+// owner has died is dropped without resuming.
+//
+// One-frame waiters sit on an intrusive list kept in start order, timed waits in a heap
+// by due time; the owners are only looked at after something died.
 class Scheduler {
 public:
-    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+    explicit Scheduler(const Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -43,14 +51,33 @@ public:
     void Tick();
 
 private:
-    struct Entry {
-        Routine::Handle handle;
-        RoutineId id = 0;
+    // Where a routine is queued; stored in its Wait::place.
+    enum Place : uint8_t { kOut, kListed, kFresh, kTimed, kOther, kDue };
+    // A started routine: its promise, and who owns it (read only by stops and sweeps).
+    struct Slot {
+        Wait* wait = nullptr;
         TaskOwner owner;
-        uint64_t armedFrame = 0;
-        double until = 0;
-        bool running = false;
-        bool cancelled = false;
+        uint32_t generation = 1;
+    };
+    struct List {
+        Wait* head = nullptr;
+        Wait* tail = nullptr;
+        bool Empty() const { return !head; }
+        void Push(Wait* w) {
+            w->next = nullptr;
+            if (tail)
+                tail->next = w;
+            else
+                head = w;
+            tail = w;
+        }
+        Wait* Pop() {
+            Wait* w = head;
+            head = w->next;
+            if (!head) tail = nullptr;
+            return w;
+        }
+        void Append(List& other);
     };
     struct Delayed {
         TaskOwner owner;
@@ -61,16 +88,38 @@ private:
         bool cancelled = false;
     };
 
-    bool Ready(const Entry& e) const;
-    void Arm(Entry& e);
-    void ResumeAt(size_t index);
-    void Finish(Entry& e);
+    Wait* Find(RoutineId id) const;
+    bool Alive(const TaskOwner& owner) const;
+    void Resume(Wait* w);
+    void Arm(Wait* w, bool started);
+    void Destroy(Wait* w);
+    void StopTask(Wait* w);
+    void DropDeadOwners();
+    void CollectDue(uint64_t frame);
+    static List Merge(List a, List b);
+    static bool LaterDue(const Wait* a, const Wait* b);
+    static Routine::Handle HandleOf(Wait* w);
 
     const Clock& clock_;
-    std::vector<Entry> entries_;
+    const HandleTable& handles_;
+    uint64_t seenDeaths_ = 0;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    size_t running_ = 0;
+    uint64_t nextSeq_ = 1;
+    bool ticking_ = false;
+    uint64_t lastTickFrame_ = UINT64_MAX;
+
+    List frameWaiters_; // armed in an earlier frame's Tick, in start order
+    List fresh_;        // started outside a Tick, in start order
+    List nextFrame_;    // re-armed for a frame during this Tick
+    List startedInTick_;
+    std::vector<Wait*> timed_; // heap by (end, start order)
+    std::vector<Wait*> other_; // real-time and operation waits: few, scanned
+    std::vector<Wait*> due_;   // timed and other waits that are over, this Tick
+    std::vector<Wait*> held_;  // over, but armed this frame
+
     std::vector<Delayed> delayed_;
-    RoutineId nextId_ = 1;
-    bool dirty_ = false;
 };
 
 } // namespace sneak

@@ -2,6 +2,7 @@
 
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
+#include "platform/widgets/SoundKeys.hpp"
 
 namespace sneak {
 
@@ -10,8 +11,8 @@ namespace sneak {
 // does so when created, so components reading the keys on their first frame see them.
 class FirstRunDefaults : public Component {
 public:
-    static constexpr const char* kMusicKey = "music_on";
-    static constexpr const char* kSoundKey = "sound_on";
+    static constexpr const char* kMusicKey = kMusicOnKey;
+    static constexpr const char* kSoundKey = kSoundOnKey;
 
     void OnCreate() override;
 

@@ -3,6 +3,7 @@
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/widgets/SoundKeys.hpp"
 
 #include <string>
 
@@ -17,7 +18,7 @@ namespace sneak {
 //   ToggleSprite and stores the new state in "sound_on".
 class SoundButton : public Component {
 public:
-    static constexpr const char* kSoundKey = "sound_on";
+    static constexpr const char* kSoundKey = kSoundOnKey;
 
     Ref<Image> image;
     std::string onSprite;

@@ -1,4 +1,5 @@
 #include "platform/app/Scenario.hpp"
+#include "platform/app/Engine.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Physics visits only colliders whose object moved: these are the moves it must not miss.
 
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"

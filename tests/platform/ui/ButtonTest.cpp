@@ -1,4 +1,5 @@
 #include "platform/ui/Button.hpp"
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Text.hpp"

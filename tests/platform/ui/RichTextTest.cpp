@@ -1,4 +1,5 @@
 #include "platform/ui/RichText.hpp"
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "support/TestEngine.hpp"
 

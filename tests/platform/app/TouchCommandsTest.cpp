@@ -1,3 +1,4 @@
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/reflect/Registry.hpp"

@@ -1,5 +1,6 @@
-#include "platform/input/TouchCommands.hpp"
+#include "platform/app/TouchCommands.hpp"
 
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/input/Input.hpp"
 

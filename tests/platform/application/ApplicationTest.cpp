@@ -1,4 +1,5 @@
-#include "platform/app/Application.hpp"
+#include "platform/application/Application.hpp"
+#include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "support/TestEngine.hpp"
 
