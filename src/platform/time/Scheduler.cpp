@@ -90,6 +90,8 @@ RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     } else {
         slot = uint32_t(slots_.size());
         slots_.emplace_back();
+        // Every slot may come back at once: freeing one never asks the heap.
+        if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     }
     Wait* w = &h.promise().wait;
     slots_[slot].wait = w;
