@@ -44,7 +44,7 @@ Pools& ThePools() {
     return *pools;
 }
 
-void* Take(std::size_t size) {
+[[maybe_unused]] void* Take(std::size_t size) {
     const std::size_t total = size + kHeader;
     char* block;
     uint32_t c = kLarge;
@@ -74,7 +74,7 @@ void* Take(std::size_t size) {
     return block + kHeader;
 }
 
-void Give(void* p) {
+[[maybe_unused]] void Give(void* p) {
     if (!p) return;
     char* block = static_cast<char*>(p) - kHeader;
     const Header h = *reinterpret_cast<Header*>(block);

@@ -90,8 +90,16 @@ RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     } else {
         slot = uint32_t(slots_.size());
         slots_.emplace_back();
-        // Every slot may come back at once: freeing one never asks the heap.
-        if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
+        // Every routine may be free, timed, due or held at once: moving one between
+        // these lists never asks the heap.
+        if (freeSlots_.capacity() < slots_.capacity()) {
+            const size_t n = slots_.capacity();
+            freeSlots_.reserve(n);
+            timed_.reserve(n);
+            other_.reserve(n);
+            due_.reserve(n);
+            held_.reserve(n);
+        }
     }
     Wait* w = &h.promise().wait;
     slots_[slot].wait = w;
