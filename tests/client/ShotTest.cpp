@@ -323,5 +323,37 @@ TEST(Shot, TheOwnersArmsSwingAsHeWalks) {
     EXPECT_GT(std::abs(after - before), 8) << before << " vs " << after;
 }
 
+TEST(Shot, AFireWarmsTheRoomAroundItAndItsLightWavers) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    const std::string fire =
+        R"({ "name": "Fire", "transform": { "position": [-1.8, 0.8, 1.5] },
+      "light": { "kind": "point", "color": [1, 0.55, 0.2], "intensity": 2.5, "range": 5 },
+      "components": [ { "type": "LightFlicker", "amount": 0.6, "rate": 7 } ] },
+    { "name": "Ceiling")";
+    fs::path dir;
+    std::string scene = FixtureVariant(R"({ "name": "Ceiling")", fire, dir);
+    ASSERT_FALSE(scene.empty());
+    Picture plain, a, b;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", plain));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 2", a));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 20", b));
+    fs::remove_all(dir);
+    auto warmth = [](const Picture& p) { // red over blue on the floor by the fire
+        double sum = 0;
+        for (int y = 90; y < 130; ++y)
+            for (int x = 60; x < 160; ++x)
+                sum += At(p, x, y).r - At(p, x, y).b;
+        return sum / (40 * 100);
+    };
+    const double none = warmth(plain), first = warmth(a), later = warmth(b);
+    EXPECT_GT(first, none + 8) << first << " vs " << none;
+    EXPECT_GT(later, none + 8) << later << " vs " << none;
+    EXPECT_GT(std::abs(first - later), 4)
+        << "the flame's light moved between " << first << " and " << later;
+    // Far across the room the fire adds nothing.
+    EXPECT_NEAR(MeanLuma(a, 450, 250, 550, 330), MeanLuma(plain, 450, 250, 550, 330), 4);
+}
+
 } // namespace
 } // namespace sneak::client
