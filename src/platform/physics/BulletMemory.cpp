@@ -10,6 +10,7 @@
 
 namespace sneak {
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Each block starts with a header naming its class, so a free needs no size. Blocks of
@@ -91,10 +92,11 @@ Pools& ThePools() {
 }
 
 } // namespace
+#endif
 
 void InstallBulletMemory() {
-#if !defined(__SANITIZE_ADDRESS__)
     // Under the address sanitizer Bullet keeps the heap, where its checks can see.
+#if !defined(__SANITIZE_ADDRESS__)
     static const bool installed = [] {
         btAlignedAllocSetCustom(Take, Give);
         return true;

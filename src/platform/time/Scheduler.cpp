@@ -90,15 +90,13 @@ RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     } else {
         slot = uint32_t(slots_.size());
         slots_.emplace_back();
-        // Every routine may be free, timed, due or held at once: moving one between
-        // these lists never asks the heap.
+        // Every queue holds at most one entry a slot: sized with the slots, they never
+        // grow in a frame that starts no routine beyond the most ever alive.
         if (freeSlots_.capacity() < slots_.capacity()) {
             const size_t n = slots_.capacity();
             freeSlots_.reserve(n);
-            timed_.reserve(n);
-            other_.reserve(n);
-            due_.reserve(n);
-            held_.reserve(n);
+            for (auto* v : {&timed_, &other_, &due_, &held_})
+                v->reserve(n);
         }
     }
     Wait* w = &h.promise().wait;
