@@ -22,6 +22,7 @@
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "platform/render/Light.hpp"
+#include "platform/render/LightFlicker.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/ParticleEffect.hpp"
 #include "platform/scene/SceneLink.hpp"
@@ -82,6 +83,7 @@ void RegisterPlatformTypes() {
     r.AddObjectKey("light", "Light");
     r.Register<Sky>("Sky");
     r.AddObjectKey("sky", "Sky");
+    r.Register<LightFlicker>("LightFlicker");
     r.Register<Camera>("Camera");
     r.Register<VirtualCamera>("VirtualCamera");
     r.Register<FreeLookCamera, VirtualCamera>("FreeLookCamera");

@@ -1,6 +1,7 @@
 #include "client/Png.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace sneak::client {
@@ -367,6 +369,110 @@ TEST(Shot, TheOwnersArmsSwingAsHeWalks) {
     EXPECT_GT(sb.shirtX, sa.shirtX + 20) << "he walked on";
     const double before = sa.handX - sa.shirtX, after = sb.handX - sb.shirtX;
     EXPECT_GT(std::abs(after - before), 8) << before << " vs " << after;
+}
+
+TEST(Shot, AFireWarmsTheRoomAroundItAndItsLightWavers) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    const std::string fire =
+        R"({ "name": "Fire", "transform": { "position": [-1.8, 0.8, 1.5] },
+      "light": { "kind": "point", "color": [1, 0.55, 0.2], "intensity": 2.5, "range": 5 },
+      "components": [ { "type": "LightFlicker", "amount": 0.6, "rate": 7 } ] },
+    { "name": "Ceiling")";
+    fs::path dir;
+    std::string scene = FixtureVariant(R"({ "name": "Ceiling")", fire, dir);
+    ASSERT_FALSE(scene.empty());
+    Picture plain, a, b;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", plain));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 2", a));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 20", b));
+    fs::remove_all(dir);
+    auto warmth = [](const Picture& p) { // red over blue on the floor by the fire
+        double sum = 0;
+        for (int y = 90; y < 130; ++y)
+            for (int x = 60; x < 160; ++x)
+                sum += At(p, x, y).r - At(p, x, y).b;
+        return sum / (40 * 100);
+    };
+    const double none = warmth(plain), first = warmth(a), later = warmth(b);
+    EXPECT_GT(first, none + 8) << first << " vs " << none;
+    EXPECT_GT(later, none + 8) << later << " vs " << none;
+    EXPECT_GT(std::abs(first - later), 4)
+        << "the flame's light moved between " << first << " and " << later;
+    // Far across the room the fire adds nothing.
+    EXPECT_NEAR(MeanLuma(a, 450, 250, 550, 330), MeanLuma(plain, 450, 250, 550, 330), 4);
+}
+
+// The level's TV as the game scene builds it, once whole and once with its screen
+// knocked out by the hammer, side by side in front of a wall.
+TEST(Shot, TheSmashedTVShowsACrackedDarkScreenThatTheLiveScreenHides) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    std::ifstream in(std::string(SNEAK_SOURCE_ASSETS) + "/scenes/GamePlay.scene.json");
+    nlohmann::json game = nlohmann::json::parse(in);
+    std::function<const nlohmann::json*(const nlohmann::json&, const std::string&)> find =
+        [&](const nlohmann::json& objects, const std::string& name) -> const nlohmann::json* {
+        for (const auto& o : objects) {
+            if (o.value("name", "") == name) return &o;
+            if (o.contains("children"))
+                if (const nlohmann::json* r = find(o["children"], name)) return r;
+        }
+        return nullptr;
+    };
+    const nlohmann::json* level = find(game["objects"], "Level7");
+    ASSERT_NE(level, nullptr);
+    const nlohmann::json* tv = find((*level)["children"], "TV");
+    ASSERT_NE(tv, nullptr);
+    nlohmann::json whole = *tv, smashed = *tv;
+    for (nlohmann::json* t : {&whole, &smashed}) {
+        t->erase("components");
+        t->erase("layer");
+    }
+    whole["transform"] = {{"position", {0, 1.5, 0}}};
+    smashed["name"] = "Smashed TV";
+    smashed["transform"] = {{"position", {0, -0.6, 0}}};
+    ASSERT_EQ(smashed["children"][0]["name"], "Screen") << "the hammer knocks out the first child";
+    smashed["children"][0]["active"] = false;
+    nlohmann::json scene = {
+        {"objects",
+         {{{"name", "Camera"},
+           {"transform", {{"position", {0, 0.45, -4.5}}}},
+           {"components", {{{"type", "Camera"}, {"fieldOfView", 60}}}}},
+          {{"name", "Sun"},
+           {"transform", {{"position", {0, 3, -3}}, {"rotation", {30, 20, 0}}}},
+           {"light", {{"kind", "directional"}, {"intensity", 0.9}}}},
+          {{"name", "Wall"},
+           {"transform", {{"position", {0, 0, 0.5}}}},
+           {"mesh", {{"shape", "box"}, {"size", {8, 6, 0.2}}, {"color", {0.8, 0.75, 0.7}}}}},
+          whole,
+          smashed}}};
+    char tmpl[] = "/tmp/sneak-tv-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path file = fs::path(tmpl) / "tv.scene.json";
+    std::ofstream(file) << scene.dump();
+    Picture p;
+    ASSERT_TRUE(Shoot(file.string(), "--size 640x360 --frames 2", p));
+    fs::remove_all(tmpl);
+    struct Count {
+        int glass = 0, dark = 0, all = 0;
+    };
+    auto count = [&](int x0, int y0, int x1, int y1) {
+        Count c;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Pixel q = At(p, x, y);
+                c.glass += q.r > 150 && q.g > 150 && q.b > 150;
+                c.dark += q.Luma() < 30;
+                ++c.all;
+            }
+        return c;
+    };
+    // Screens at 640 x 360: the whole one around (320, 104), the smashed one around (320, 255).
+    const Count live = count(215, 50, 425, 160), broken = count(218, 203, 422, 307);
+    EXPECT_EQ(live.glass, 0) << "no crack shows through the working screen";
+    EXPECT_EQ(live.dark, 0);
+    EXPECT_GT(broken.dark, broken.all * 6 / 10) << "the smashed screen is dark";
+    EXPECT_GT(broken.glass, 300) << "with light cracks across it";
+    EXPECT_LT(broken.glass, broken.all / 5);
 }
 
 } // namespace
