@@ -255,6 +255,9 @@ int main(int argc, char** argv) {
     bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
     bool botIgnoreOwner = false;
     bot->add_flag("--ignore-owner", botIgnoreOwner, "Walk straight to the item and the target");
+    bool botAllKnowing = false;
+    bot->add_flag("--all-knowing", botAllKnowing, "Know where the owner is, even through walls")
+        ->excludes("--ignore-owner");
 
     try {
         app.parse(argc, argv);
@@ -289,7 +292,11 @@ int main(int argc, char** argv) {
     if (*check) return RunCheck(g, checkFiles);
     if (*bot) {
         auto engine = MakeEngine(g, std::string(Store::kMemory));
-        return engine ? bot::PlayLevel(*engine, botLevel, botSeed, botIgnoreOwner) : 1;
+        return engine ? bot::PlayLevel(*engine, botLevel, botSeed,
+                                       botIgnoreOwner  ? bot::BotMode::IgnoreOwner
+                                       : botAllKnowing ? bot::BotMode::AllKnowing
+                                                       : bot::BotMode::Perceiving)
+                      : 1;
     }
     if (*play) return RunPlay(g, playRequest);
     if (*shot) {
