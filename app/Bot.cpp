@@ -13,6 +13,7 @@
 #include "game/gameplay/PlayerHandler.hpp"
 #include "game/gameplay/UIManager.hpp"
 #include "platform/app/Engine.hpp"
+#include "platform/camera/Camera.hpp"
 #include "platform/nav/NavAgent.hpp"
 #include "platform/nav/NavMesh.hpp"
 #include "platform/physics/BodyController.hpp"
@@ -39,6 +40,10 @@ constexpr double kStuckAfter = 6.0;    // seconds without getting closer
 constexpr int kRepathsBeforeStuck = 3;
 // The house is built at two units to a metre; the bot's sense of distance is in metres.
 constexpr float kMetre = 2.0f;
+// How far his footsteps carry through the house, and how long the bot trusts where it
+// last saw or heard him.
+constexpr float kHearing = 10.0f * kMetre;
+constexpr double kMemory = 8.0;
 
 float Horizontal(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -74,8 +79,9 @@ EnemyController* Owner();
 
 class Bot {
 public:
-    Bot(Engine& engine, uint32_t seed, bool ignoreOwner)
-        : e_(engine), rng_(seed), ignoreOwner_(ignoreOwner) {}
+    Bot(Engine& engine, uint32_t seed, BotMode mode)
+        : e_(engine), rng_(seed), ignoreOwner_(mode == BotMode::IgnoreOwner),
+          allKnowing_(mode == BotMode::AllKnowing) {}
 
     int Play(int level);
 
@@ -107,12 +113,30 @@ private:
     bool AimAt(const SceneObject& o);
     bool UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what);
 
-    // The owner as the bot reckons with him: nobody, when it ignores him.
-    EnemyController* Watched() const { return ignoreOwner_ ? nullptr : Owner(); }
+    // The owner as the bot reckons with him: nobody when it ignores him, or when it has
+    // neither seen nor heard him lately.
+    EnemyController* Watched() const;
+    // Updates what the bot knows of him from what a player would see and hear.
+    void Perceive();
+    bool InView(const EnemyController& o) const;
+    Vec3 OwnerAt() const;
+    Vec3 OwnerFacing() const;
+    Vec3 OwnerEye() const;
+
+    // Where the owner was when last seen or heard, and which way he was going.
+    struct Belief {
+        Vec3 at, facing{0, 0, 1}, velocity;
+        double when = -1e9;
+        bool seen = false; // seen, not only heard
+    };
 
     Engine& e_;
     std::mt19937 rng_;
     bool ignoreOwner_ = false;
+    bool allKnowing_ = false;
+    Belief belief_;
+    std::vector<std::pair<DoorController*, bool>> doors_; // each door as last heard
+    bool wasInView_ = false, wasHeard_ = false;
     GameManager* gm_ = nullptr;
     UIManager* ui_ = nullptr;
     PlayerHandler* ph_ = nullptr;
@@ -136,6 +160,94 @@ EnemyController* Owner() {
     return o && o->Object().ActiveInHierarchy() ? o : nullptr;
 }
 
+EnemyController* Bot::Watched() const {
+    if (ignoreOwner_) return nullptr;
+    EnemyController* o = Owner();
+    if (!o || allKnowing_) return o;
+    return Now() - belief_.when < kMemory ? o : nullptr;
+}
+
+Vec3 Bot::OwnerAt() const {
+    EnemyController* o = Owner();
+    return allKnowing_ && o ? o->Object().Position() : belief_.at;
+}
+
+Vec3 Bot::OwnerFacing() const {
+    EnemyController* o = Owner();
+    return allKnowing_ && o ? o->Object().Forward() : belief_.facing;
+}
+
+Vec3 Bot::OwnerEye() const {
+    EnemyController* o = Owner();
+    if (!o || !o->rayCastPosition_Middle) return OwnerAt();
+    // His eyes stand at his head, a fixed height above where he is.
+    Vec3 eye = o->rayCastPosition_Middle->Position();
+    return OwnerAt() + (eye - o->Object().Position());
+}
+
+// Inside the player camera's view and with no wall between the player's eye and him.
+bool Bot::InView(const EnemyController& o) const {
+    const SceneObject& cam = *ph_->playerCamera;
+    const Camera* c = cam.GetComponent<Camera>();
+    float vfov = (c ? c->fieldOfView : 60.0f) / kDeg;
+    float hfov = 2.0f * std::atan(std::tan(vfov / 2) * 16.0f / 9.0f);
+    Vec3 eye = Eye();
+    Vec3 target = AimPoint(o.Object());
+    Vec3 d = target - eye;
+    float dist = d.Length();
+    if (dist < 1e-3f) return true;
+    Vec3 f = cam.Forward();
+    float ahead = f.x * d.x + f.y * d.y + f.z * d.z;
+    if (ahead <= 0) return false;
+    // Angles off the view axis, across and up.
+    Vec3 right{f.z, 0, -f.x};
+    float rl = right.Length();
+    if (rl > 1e-4f) right = right * (1.0f / rl);
+    Vec3 up{f.y * right.z - f.z * right.y, f.z * right.x - f.x * right.z,
+            f.x * right.y - f.y * right.x};
+    float across = std::fabs(d.x * right.x + d.y * right.y + d.z * right.z);
+    float upward = std::fabs(d.x * up.x + d.y * up.y + d.z * up.z);
+    if (std::atan2(across, ahead) > hfov / 2 || std::atan2(upward, ahead) > vfov / 2) return false;
+    RaycastHit hit;
+    uint32_t walls = uint32_t(o.detectionLayer) & ~LayerMask::Of({ph_->Object().layer}).bits;
+    if (!e_.Physics().Raycast(eye, d.Normalized(), dist, walls, hit, QueryTriggers::Ignore,
+                              ph_->_rigidBody.Get()))
+        return true;
+    return IsWithin(hit.object, o.Object());
+}
+
+void Bot::Perceive() {
+    EnemyController* o = ignoreOwner_ || allKnowing_ ? nullptr : Owner();
+    if (!o) return;
+    Vec3 at = o->Object().Position();
+    Vec3 v = o->agent ? o->agent->Velocity() : Vec3{};
+    v.y = 0;
+    const bool walking = v.Length() > 0.3f;
+    const bool inView = InView(*o);
+    const bool heard = walking && Horizontal(at, Feet()) < kHearing;
+    // A door that swings out of the player's doing is his hand on it.
+    const SceneObject* doorHeard = nullptr;
+    for (auto& [dc, open] : doors_) {
+        if (dc->isOpen == open) continue;
+        open = dc->isOpen;
+        if (ph_->secondaryItem.Get() != &dc->Object() &&
+            Horizontal(dc->Object().Position(), Feet()) < 2.0f * kHearing)
+            doorHeard = &dc->Object();
+    }
+    if (inView) {
+        belief_ = {at, o->Object().Forward(), v, Now(), true};
+    } else if (heard) {
+        // Footsteps tell where he is and which way he goes, not where he looks.
+        belief_ = {at, walking ? v.Normalized() : belief_.facing, v, Now(), false};
+    } else if (doorHeard) {
+        belief_ = {doorHeard->Position(), belief_.facing, {}, Now(), false};
+    }
+    if (inView != wasInView_ && inView) Say("sees the owner at " + Where(at));
+    if (heard != wasHeard_ && heard && !inView) Say("hears the owner's steps near " + Where(at));
+    wasInView_ = inView;
+    wasHeard_ = heard;
+}
+
 void Bot::Say(const std::string& what) {
     std::printf("bot: %6.1f s  %s\n", Now(), what.c_str());
     std::fflush(stdout);
@@ -150,6 +262,7 @@ void Bot::Fail(const std::string& why) {
 void Bot::Frame() {
     e_.RunFrame();
     if (Over()) return;
+    Perceive();
     if (Active(ui_->wonDialogue)) {
         outcome_ = Outcome::Won;
         return;
@@ -261,12 +374,12 @@ std::optional<Vec3> Bot::StandPointFor(const SceneObject& o, float minDistance) 
 bool Bot::OwnerCouldSee(Vec3 feet, float margin) const {
     EnemyController* o = Watched();
     if (!o || !o->rayCastPosition_Middle) return false;
-    Vec3 eye = o->rayCastPosition_Middle->Position();
+    Vec3 eye = OwnerEye();
     Vec3 at{feet.x, eye.y, feet.z};
     Vec3 d = at - eye;
     float dist = d.Length();
     if (dist > o->rayCastDistance + margin) return false;
-    Vec3 fwd = o->Object().Forward();
+    Vec3 fwd = OwnerFacing();
     float cosAngle = (fwd.x * d.x + fwd.z * d.z) / (std::hypot(fwd.x, fwd.z) * dist + 1e-4f);
     if (dist > 5.0f * kMetre && cosAngle < std::cos((45.0f + 5.0f * margin / kMetre) / kDeg))
         return false;
@@ -294,9 +407,37 @@ bool Bot::InCrouchZone(Vec3 feet) const {
 std::vector<Vec3> Bot::OwnerRoute() const {
     EnemyController* o = Watched();
     if (!o) return {};
-    std::vector<Vec3> route{o->Object().Position()};
+    std::vector<Vec3> route{OwnerAt()};
     NavPath path;
-    if (o->agent && o->agent->HasPath() && o->agent->CalculatePath(o->agent->Destination(), path))
+    bool known = false;
+    if (!allKnowing_) {
+        // His round is the level's own: the patrol point he was last heading for, the one
+        // that lies most nearly the way he was going.
+        Vec3 v = belief_.velocity;
+        const size_t level = size_t(std::max(0, gm_->currentLevel));
+        if (v.Length() > 0.3f && level < o->patrolPoints.size()) {
+            float best = 0.7f;
+            std::optional<Vec3> next;
+            for (const Ref<SceneObject>& p : o->patrolPoints[level].patrolPoints) {
+                if (!p) continue;
+                Vec3 d = p->Position() - belief_.at;
+                float len = Horizontal(p->Position(), belief_.at);
+                if (len < 0.5f * kMetre) continue;
+                float c = (d.x * v.x + d.z * v.z) / (len * v.Length());
+                if (c > best) {
+                    best = c;
+                    next = p->Position();
+                }
+            }
+            Vec3 from;
+            known = next && mesh_->SamplePosition(belief_.at, 1.5f, from) &&
+                    mesh_->CalculatePath(from, *next, path) == NavPathStatus::Complete;
+        }
+    } else {
+        known = o->agent && o->agent->HasPath() &&
+                o->agent->CalculatePath(o->agent->Destination(), path);
+    }
+    if (known)
         for (size_t i = 1; i < path.corners.size(); ++i) {
             Vec3 a = path.corners[i - 1], b = path.corners[i];
             int steps = std::max(1, int(Horizontal(a, b) / kMetre));
@@ -311,8 +452,8 @@ std::vector<Vec3> Bot::OwnerRoute() const {
 std::optional<Vec3> Bot::Refuge() {
     EnemyController* o = Watched();
     if (!o) return std::nullopt;
-    Vec3 owner = o->Object().Position();
-    Vec3 heading = o->Object().Forward();
+    Vec3 owner = OwnerAt();
+    Vec3 heading = OwnerFacing();
     Vec3 feet = Feet();
     Vec3 from;
     if (!mesh_->SamplePosition(feet, 1.5f, from)) return std::nullopt;
@@ -433,7 +574,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
             float ahead = inTheWay ? 1.0f : 0.0f;
             EnemyController* near = Watched();
             if (!fleeing && dc && !dc->isOpen && toDoor.Length() < 2.0f * kMetre && ahead > 0.6f &&
-                near && Horizontal(near->Object().Position(), door->Position()) < 7.0f * kMetre) {
+                near && Horizontal(OwnerAt(), door->Position()) < 7.0f * kMetre) {
                 // Footsteps behind the door: get away before he comes through.
                 Say("hearing the owner behind " + door->Parent()->Name());
                 calmAt = Now() + 1.5;
@@ -459,7 +600,7 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
         EnemyController* owner = Watched();
         // Close by, even behind a wall, he is about to come round the corner.
         bool danger = owner && (owner->isPlayerDetected || OwnerCouldSee(feet) ||
-                                Horizontal(owner->Object().Position(), feet) < 4.0f * kMetre);
+                                Horizontal(OwnerAt(), feet) < 4.0f * kMetre);
         // Waiting where he is about to walk: step aside before he comes into sight.
         if (!danger && !fleeing && holdUntil >= 0 && owner)
             for (Vec3 r : OwnerRoute())
@@ -622,6 +763,10 @@ int Bot::Play(int level) {
     bodyHeight_ = ph_->Object().Position().y - ground.y;
     eyeHeight_ = ph_->playerCamera->Position().y - ground.y;
     e_.GetWorld().ForEachRoot([&](SceneObject& root) {
+        std::vector<DoorController*> doors;
+        root.GetComponentsInChildren(doors);
+        for (DoorController* d : doors)
+            doors_.emplace_back(d, d->isOpen);
         std::vector<Collider*> colliders;
         root.GetComponentsInChildren(colliders);
         for (Collider* c : colliders)
@@ -670,8 +815,8 @@ int Bot::Play(int level) {
 
 } // namespace
 
-int PlayLevel(Engine& engine, int level, uint32_t seed, bool ignoreOwner) {
-    return Bot(engine, seed, ignoreOwner).Play(level);
+int PlayLevel(Engine& engine, int level, uint32_t seed, BotMode mode) {
+    return Bot(engine, seed, mode).Play(level);
 }
 
 } // namespace sneak::bot

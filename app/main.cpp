@@ -268,6 +268,9 @@ int main(int argc, char** argv) {
     bot->add_option("--seed", botSeed, "Seed of the bot's choices (default 1)");
     bool botIgnoreOwner = false;
     bot->add_flag("--ignore-owner", botIgnoreOwner, "Walk straight to the item and the target");
+    bool botAllKnowing = false;
+    bot->add_flag("--all-knowing", botAllKnowing, "Know where the owner is, even through walls")
+        ->excludes("--ignore-owner");
 
     try {
         app.parse(argc, argv);
@@ -302,9 +305,10 @@ int main(int argc, char** argv) {
     if (*check) return RunCheck(g, checkFiles);
     if (*bot) {
         auto engine = MakeEngine(g, std::string(Store::kMemory));
-        return engine ? StoreVerdict(*engine,
-                                     bot::PlayLevel(*engine, botLevel, botSeed, botIgnoreOwner))
-                      : 1;
+        const bot::BotMode mode = botIgnoreOwner  ? bot::BotMode::IgnoreOwner
+                                  : botAllKnowing ? bot::BotMode::AllKnowing
+                                                  : bot::BotMode::Perceiving;
+        return engine ? StoreVerdict(*engine, bot::PlayLevel(*engine, botLevel, botSeed, mode)) : 1;
     }
     playRequest.simulatedAds = !g.ads.empty();
     if (*play) return RunPlay(g, playRequest);
