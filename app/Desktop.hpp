@@ -22,10 +22,12 @@ struct ShotRequest {
 int RunShot(const EngineFactory& make, const ShotRequest& request);
 
 struct PlayRequest {
-    std::string record;   // a scenario file the session is written to
-    std::string settings; // empty: $XDG_CONFIG_HOME/sneakhouse/settings.json
-    std::string scene;    // empty: the start scene
-    int quitAfter = 0;    // frames; 0 plays until the player quits
+    std::string record;        // a scenario file the session is written to
+    std::string settings;      // empty: $XDG_CONFIG_HOME/sneakhouse/settings.json
+    std::string scene;         // empty: the start scene
+    int quitAfter = 0;         // frames; 0 plays until the player quits
+    bool simulatedAds = false; // --ads was given: show the simulated ads
+    bool force = false;        // --record may replace an existing file
 };
 // Plays in a window; -1 when no window can be opened (the caller goes headless).
 int RunPlayWindow(const EngineFactory& make, const PlayRequest& request);

@@ -14,6 +14,8 @@ int RunPlayWindow(const EngineFactory& make, const PlayRequest& r) {
         r.settings.empty() ? client::DefaultSettingsPath() : std::filesystem::path(r.settings);
     options.record = r.record;
     options.quitAfter = r.quitAfter;
+    options.simulatedAds = r.simulatedAds;
+    options.recordReplace = r.force;
     // The settings say how the window opens.
     options.loaded = client::LoadSettings(options.settingsFile);
     const client::Settings& settings = options.loaded.settings;

@@ -78,6 +78,16 @@ void PrintProfile(const Engine& engine) {
         std::printf("  %-9s %9.3f\n", name, us);
 }
 
+// Headless commands end non-zero when progress could not be saved, naming the store and
+// the cause.
+int StoreVerdict(Engine& engine, int rc) {
+    const std::string& failure = engine.GetStore().WriteFailure();
+    if (failure.empty()) return rc;
+    std::fprintf(stderr, "sneakhouse: progress cannot be saved: %s (%zu writes not saved)\n",
+                 Printable(failure, 400).c_str(), engine.GetStore().HeldWrites());
+    return rc == 0 ? 1 : rc;
+}
+
 int RunScenario(const GlobalOptions& g, const std::string& file, bool profile) {
     if (!fs::is_regular_file(file)) {
         std::fprintf(stderr, "sneakhouse: no scenario file \"%s\"\n", file.c_str());
@@ -91,6 +101,7 @@ int RunScenario(const GlobalOptions& g, const std::string& file, bool profile) {
     const bool passed = runner.RunFile(file);
     if (profile) PrintProfile(*engine);
     if (!passed) return 1;
+    if (int rc = StoreVerdict(*engine, 0)) return rc;
     std::printf("%s: passed\n", file.c_str());
     return 0;
 }
@@ -149,7 +160,8 @@ int RunHeadlessDemo(const GlobalOptions& g, const char* why) {
             std::printf("headless demo: %s after %.2f s\n", last.c_str(),
                         engine->GetClock().RealTime());
         }
-        if (last == game::Scenes::MainMenu) return 0;
+        if (!engine->GetStore().WriteFailure().empty()) return StoreVerdict(*engine, 1);
+        if (last == game::Scenes::MainMenu) return StoreVerdict(*engine, 0);
     }
     std::fprintf(stderr, "headless demo: the main menu never came up\n");
     return 1;
@@ -218,6 +230,7 @@ int main(int argc, char** argv) {
                      "Write the session as a scenario script that `run` replays");
     play->add_option("--settings", playRequest.settings,
                      "Settings file (default: $XDG_CONFIG_HOME/sneakhouse/settings.json)");
+    play->add_flag("--force", playRequest.force, "Let --record replace an existing file");
     play->add_option("--scene", playRequest.scene, "Start in this scene (a name or a file)");
     play->add_option("--quit-after", playRequest.quitAfter, "Quit after this many frames")
         ->check(CLI::NonNegativeNumber);
@@ -289,8 +302,11 @@ int main(int argc, char** argv) {
     if (*check) return RunCheck(g, checkFiles);
     if (*bot) {
         auto engine = MakeEngine(g, std::string(Store::kMemory));
-        return engine ? bot::PlayLevel(*engine, botLevel, botSeed, botIgnoreOwner) : 1;
+        return engine ? StoreVerdict(*engine,
+                                     bot::PlayLevel(*engine, botLevel, botSeed, botIgnoreOwner))
+                      : 1;
     }
+    playRequest.simulatedAds = !g.ads.empty();
     if (*play) return RunPlay(g, playRequest);
     if (*shot) {
         ParseSize(shotSize, shotRequest.width, shotRequest.height);

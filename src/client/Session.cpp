@@ -1,4 +1,5 @@
 #include "client/Session.hpp"
+#include "client/StoreNotice.hpp"
 
 #include "client/AdOverlay.hpp"
 #include "client/Captions.hpp"
@@ -108,11 +109,16 @@ bool Session::Start() {
     audio_ = device.get();
     audio_->onStart = [this](const std::string& clip) { Caption(clip); };
     engine_.Audio().SetDevice(std::move(device));
-    auto overlay = std::make_unique<AdOverlay>(now_);
-    ads_ = overlay.get();
-    engine_.Ads().SetViewer(std::move(overlay));
+    // Players see no ads: without the overlay a request shows nothing and a rewarded
+    // offer is granted at once. The simulated networks are for testing (--ads, settings).
+    if (options_.simulatedAds || settings_.simulatedAds) {
+        auto overlay = std::make_unique<AdOverlay>(now_);
+        ads_ = overlay.get();
+        engine_.Ads().SetViewer(std::move(overlay));
+    }
     ApplySettings();
-    if (!options_.record.empty() && !recorder_.Open(options_.record, error)) {
+    if (!options_.record.empty() &&
+        !recorder_.Open(options_.record, options_.recordReplace, error)) {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
         return false;
     }
@@ -442,6 +448,8 @@ void Session::Draw() {
     }
     DrawOverlays(w, h);
     if (ads_) ads_->Draw(float(w), float(h), TextPixels(24, style));
+    if (DrawStoreNotice(engine_.GetStore(), float(w), float(h), TextPixels(24, style)))
+        quit_ = true;
     ImGui::PopFont();
     ImGui::Render();
     glViewport(0, 0, w, h);
@@ -466,7 +474,8 @@ int Session::Run() {
             engine_.GetApplication().SetScreenSize(screen);
             recorder_.Line(Fmt("screen %g %g", screen.x, screen.y));
         }
-        front_.SetOverlay(settingsWindow_.open || (ads_ && ads_->Showing()));
+        front_.SetOverlay(settingsWindow_.open || (ads_ && ads_->Showing()) ||
+                          StoreNoticeUp(engine_.GetStore()));
         front_.BeforeFrame();
 
         Uint64 nowCount = SDL_GetPerformanceCounter();
@@ -475,7 +484,7 @@ int Session::Run() {
         now_ += dt;
         float step = float(dt);
         recorder_.Step(step);
-        engine_.RunFrame(step);
+        engine_.RunFrame(StoreNoticeUp(engine_.GetStore()) ? 0 : step); // stands still
         if (engine_.GetApplication().QuitRequested()) quit_ = true;
         if (options_.quitAfter > 0 && ++frames >= options_.quitAfter) quit_ = true;
 
@@ -490,7 +499,9 @@ int Session::Run() {
     recorder_.End(engine_);
     std::string error;
     if (!SaveSettings(options_.settingsFile, settings_, error)) Log::Warning(error);
-    return 0;
+    if (!recorder_.Failure().empty())
+        std::fprintf(stderr, "sneakhouse: %s\n", recorder_.Failure().c_str());
+    return recorder_.Failure().empty() ? 0 : 1;
 }
 
 } // namespace sneak::client

@@ -31,6 +31,8 @@ struct SessionOptions {
     SettingsLoad loaded;          // what the file held when the window opened
     std::filesystem::path record; // empty: no recording
     int quitAfter = 0;            // frames; 0: until the player quits
+    bool simulatedAds = false;    // --ads: show the simulated networks' ads
+    bool recordReplace = false;   // --force: a recording may replace an existing file
 };
 
 // A person playing in the window: SDL's devices into the front-end core, the frame

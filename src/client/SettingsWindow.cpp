@@ -57,6 +57,7 @@ void SettingsWindow::Draw() {
         changed |= ImGui::Checkbox("Vsync", &settings_.vsync);
         changed |= ImGui::SliderInt("Frame cap (0: none)", &settings_.frameCap, 0, 240);
         changed |= ImGui::Checkbox("Captions", &settings_.captions);
+        changed |= ImGui::Checkbox("Simulated ads (for testing)", &settings_.simulatedAds);
         // Applied when the slider is let go, so the window does not rescale under the drag.
         ImGui::SliderFloat("UI scale", &settings_.uiScale, 0.5f, 3, "%.2f");
         changed |= ImGui::IsItemDeactivatedAfterEdit();

@@ -71,7 +71,7 @@ chmod +x "$DIR/menu-play.sh"
 sed -i 's/--quit-after 200/--quit-after 330/' "$DIR/session.sh"
 xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash game \
     "$DIR/menu-play.sh" || fail "the game session failed"
-grep -q '^expect scene MainMenu$' "$DIR/game.scn" || fail "the main menu never came up"
+grep -q '^expect scene "MainMenu"$' "$DIR/game.scn" || fail "the main menu never came up"
 grep -q '^pointer-click 640 510$' "$DIR/game.scn" || fail "the click on Play was not recorded"
 echo 'expect active @Canvas/LevelSelectionPanel true' >>"$DIR/game.scn"
 echo 'expect active @Canvas/MainPanel false' >>"$DIR/game.scn"
@@ -86,7 +86,7 @@ EOS
 chmod +x "$DIR/menu-exit.sh"
 xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \
     "$DIR/menu-exit.sh" || fail "the quitting session failed"
-steps=$(grep -c '^step ' "$DIR/quit.scn")
+steps=$(awk '/^step /{n += (NF >= 3 ? $3 : 1)} END{print n + 0}' "$DIR/quit.scn")
 [ "$steps" -lt 320 ] || fail "Exit did not quit the window ($steps frames)"
 grep -q 'progress is kept in the store' "$DIR/quit.log" || fail "no clean quit"
 echo 'expect quit true' >>"$DIR/quit.scn"

@@ -4,6 +4,7 @@
 #include "platform/app/Scenario.hpp"
 #include "platform/ui/Ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,9 +13,8 @@ namespace sneak {
 namespace {
 
 bool Number(const std::string& s, float& out) {
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return false;
+    double d = 0;
+    if (!ScenarioRunner::ParseNumber(s, d)) return false;
     out = float(d);
     return true;
 }
@@ -121,13 +121,27 @@ bool ScreenCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& err
 }
 
 bool Step(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+    const auto& w = line.words;
     float dt;
-    if (!Numbers(line.words, 1, &dt, 1, "step SECONDS", error)) return false;
+    int count = 1;
+    if (w.size() == 3) {
+        // A run of equal frames, as a long recording writes them.
+        if (!ScenarioRunner::ParseInt(w[2], count) || count < 1 || count > 216000) {
+            error = "step: COUNT is a whole number from 1 to 216000 (an hour), got " +
+                    ScenarioRunner::Quote(w[2]);
+            return false;
+        }
+    }
+    if (!Numbers(std::vector<std::string>(w.begin(), w.begin() + std::min<size_t>(w.size(), 2)), 1,
+                 &dt, 1, "step SECONDS [COUNT]", error) ||
+        w.size() > 3)
+        return w.size() > 3 ? r.Usage(line, error) : false;
     if (dt <= 0 || dt > 1) {
-        error = "step: a frame lasts more than 0 and at most 1 s, got " + line.words[1];
+        error = "step: a frame lasts more than 0 and at most 1 s, got " + w[1];
         return false;
     }
-    r.GetEngine().RunFrame(dt);
+    for (int i = 0; i < count; ++i)
+        r.GetEngine().RunFrame(dt);
     return true;
 }
 
@@ -155,7 +169,9 @@ void RegisterControlCommands() {
     ScenarioRunner::RegisterCommand(
         "screen", "screen WIDTH HEIGHT  # the window's size in layout units", ScreenCommand);
     ScenarioRunner::RegisterCommand(
-        "step", "step SECONDS  # one frame of that length, as play --record writes them", Step);
+        "step",
+        "step SECONDS [COUNT]  # COUNT frames (1) of that length, as play --record writes them",
+        Step);
 }
 
 } // namespace sneak

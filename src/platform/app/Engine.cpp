@@ -153,6 +153,11 @@ void Engine::RunFrame(double unscaledDt) {
     // 3. Physics at a fixed step of scaled time.
     physicsAccumulator_ += clock_.ScaledDelta();
     int steps = 0;
+    // At most what the largest time scale needs in the longest frame; the rest is dropped,
+    // never carried, so every frame ends.
+    constexpr int kMaxSteps = int(Clock::kMaxTimeScale * 0.1 / Clock::kPhysicsStep);
+    if (physicsAccumulator_ > kMaxSteps * Clock::kPhysicsStep)
+        physicsAccumulator_ = kMaxSteps * Clock::kPhysicsStep;
     while (physicsAccumulator_ + 1e-9 >= Clock::kPhysicsStep) {
         physicsAccumulator_ -= Clock::kPhysicsStep;
         world_.CallPhysicsSteps();

@@ -7,10 +7,12 @@
 #include "platform/time/Clock.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace sneak {
@@ -151,7 +153,20 @@ bool ScenarioRunner::Split(const std::string& line, std::vector<std::string>& wo
             while (i < line.size()) {
                 char d = line[i++];
                 if (d == '\\' && i < line.size()) {
-                    word += line[i++];
+                    // \n and \xHH spell bytes a line cannot hold; any other escaped
+                    // character stands for itself.
+                    auto hex = [&](size_t at) {
+                        return at < line.size() && std::isxdigit((unsigned char)line[at]);
+                    };
+                    if (line[i] == 'n') {
+                        word += '\n';
+                        ++i;
+                    } else if (line[i] == 'x' && hex(i + 1) && hex(i + 2)) {
+                        word += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                        i += 3;
+                    } else {
+                        word += line[i++];
+                    }
                 } else if (d == '"') {
                     closed = true;
                     break;
@@ -217,7 +232,8 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
     while (std::getline(in, raw)) {
         ++line.number;
         std::string error;
-        if (!Split(raw, line.words, error) || (!line.words.empty() && !RunLine(line, error))) {
+        if (!Split(raw, line.words, error) || (!line.words.empty() && !RunLine(line, error)) ||
+            !StoreSaving(error)) {
             lastError_ =
                 Printable(file + ":" + std::to_string(line.number) + ": " + error, kMessageLimit);
             std::fprintf(stderr, "%s\n", lastError_.c_str());
@@ -228,6 +244,15 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& file) {
         engine_.Ads().Pump();
     }
     return true;
+}
+
+// A write the store could not complete stops the script where it happened: progress
+// that cannot be saved is never passed over.
+bool ScenarioRunner::StoreSaving(std::string& error) const {
+    const std::string& failure = engine_.GetStore().WriteFailure();
+    if (failure.empty()) return true;
+    error = "progress cannot be saved: " + failure;
+    return false;
 }
 
 bool ScenarioRunner::RunLine(const ScenarioLine& line, std::string& error) {
@@ -273,11 +298,18 @@ bool ScenarioRunner::ParseInt(const std::string& word, int& out) {
     return res.ec == std::errc() && res.ptr == word.data() + word.size();
 }
 
+// One rule for every number a script or command line gives: decimal only (no hex, no
+// "inf" or "nan", no leading space or sign but "-"), finite, and within what the game's
+// fields (floats) hold, so no value turns into infinity or NaN on its way in.
 bool ScenarioRunner::ParseNumber(const std::string& word, double& out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite(out);
+    double v = 0;
+    auto res =
+        std::from_chars(word.data(), word.data() + word.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != word.data() + word.size() || !std::isfinite(v) ||
+        std::fabs(v) > double(std::numeric_limits<float>::max()))
+        return false;
+    out = v;
+    return true;
 }
 
 bool ScenarioRunner::ParseBool(const std::string& word, bool& out) {

@@ -90,7 +90,7 @@ public:
     // --- helpers for commands --------------------------------------------------------
     // Parsers take the whole word or fail.
     static bool ParseInt(const std::string& word, int& out);
-    static bool ParseNumber(const std::string& word, double& out); // finite only
+    static bool ParseNumber(const std::string& word, double& out); // decimal, finite, float range
     static bool ParseBool(const std::string& word, bool& out);     // true|false
     template <class E>
     static bool ParseEnum(const std::string& word, E& out);
@@ -146,6 +146,7 @@ private:
     enum class Found { Yes, Missing, Bad };
     Found Lookup(const std::string& text, Operand& out, std::string& error) const;
     bool RunLine(const ScenarioLine& line, std::string& error);
+    bool StoreSaving(std::string& error) const;
     bool RunExpect(const ScenarioLine& line, std::string& error);
 
     Engine& engine_;

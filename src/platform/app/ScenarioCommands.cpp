@@ -26,7 +26,7 @@ using R = ScenarioRunner;
 
 // What `timescale` accepts: 0 holds the game; beyond this the physics steps of one
 // frame would run away.
-constexpr double kMaxTimeScale = 100;
+constexpr double kMaxTimeScale = Clock::kMaxTimeScale;
 
 const char* BoolName(bool b) {
     return b ? "true" : "false";

@@ -10,6 +10,7 @@
 
 namespace sneak {
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Each block starts with a header naming its class, so a free needs no size. Blocks of
@@ -44,7 +45,7 @@ Pools& ThePools() {
     return *pools;
 }
 
-void* Take(std::size_t size) {
+[[maybe_unused]] void* Take(std::size_t size) {
     const std::size_t total = size + kHeader;
     char* block;
     uint32_t c = kLarge;
@@ -74,7 +75,7 @@ void* Take(std::size_t size) {
     return block + kHeader;
 }
 
-void Give(void* p) {
+[[maybe_unused]] void Give(void* p) {
     if (!p) return;
     char* block = static_cast<char*>(p) - kHeader;
     const Header h = *reinterpret_cast<Header*>(block);
@@ -91,10 +92,11 @@ void Give(void* p) {
 }
 
 } // namespace
+#endif
 
 void InstallBulletMemory() {
-#if !defined(__SANITIZE_ADDRESS__)
     // Under the address sanitizer Bullet keeps the heap, where its checks can see.
+#if !defined(__SANITIZE_ADDRESS__)
     static const bool installed = [] {
         btAlignedAllocSetCustom(Take, Give);
         return true;

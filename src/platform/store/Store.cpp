@@ -1,16 +1,20 @@
 #include "platform/store/Store.hpp"
 
 #include "platform/log/Log.hpp"
+#include "platform/log/Printable.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 namespace sneak {
@@ -86,6 +90,24 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::error_
 
 constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
 
+// Waits for another process in short, even steps up to the timeout: SQLite's own
+// timeout backs off to long sleeps, so a busy writer that lets go only for moments
+// would starve this one.
+int BusyWait(void* deadline, int count) {
+    auto& until = *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+    auto now = std::chrono::steady_clock::now();
+    if (count == 0) until = now + std::chrono::milliseconds(Store::kBusyTimeoutMs);
+    if (now >= until) return 0;
+    ::usleep(200);
+    return 1;
+}
+
+// Values beyond int read as its nearest end, never wrapped.
+int ClampToInt(sqlite3_int64 v) {
+    return int(std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 std::string Store::DefaultPath() {
@@ -144,7 +166,7 @@ Store::Fault Store::Connect(std::string& error) {
             return Fault::Other;
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, BusyWait, &busyUntil_);
         Fault fault = Setup(error);
         if (fault != Fault::Busy || std::chrono::steady_clock::now() >= deadline) return fault;
         Close();
@@ -243,20 +265,22 @@ bool Store::MoveAside(std::string& error) {
     return false;
 }
 
-void Store::Report(std::string_view what, std::string_view key) const {
-    if (!db_) {
-        Log::Error("store: " + std::string(what) +
-                   (key.empty() ? "" : " \"" + std::string(key) + "\"") + " dropped: " + error_);
-        return;
-    }
-    int primary = sqlite3_errcode(db_) & 0xff;
+std::string Store::Failure(std::string_view what, std::string_view key) const {
     std::string subject =
-        key.empty() ? std::string(what) : std::string(what) + " \"" + std::string(key) + "\"";
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        Log::Error("store in use by another process: " + subject + " failed after waiting " +
-                   std::to_string(kBusyTimeoutMs) + " ms");
-    else
-        Log::Error("store: " + subject + " failed: " + sqlite3_errmsg(db_));
+        key.empty() ? std::string(what) : std::string(what) + " \"" + Printable(key, 64) + "\"";
+    if (!db_) return "store " + Quoted(path_) + ": " + subject + " failed: " + error_;
+    int primary = sqlite3_errcode(db_) & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_PROTOCOL)
+        return "store in use by another process: " + Quoted(path_) + ": " + subject +
+               " failed after waiting " + std::to_string(kBusyTimeoutMs) + " ms";
+    std::string cause = sqlite3_errmsg(db_);
+    if (int e = sqlite3_system_errno(db_); e != 0)
+        cause += " (" + std::string(std::strerror(e)) + ")";
+    return "store " + Quoted(path_) + ": " + subject + " failed: " + cause;
+}
+
+void Store::Report(std::string_view what, std::string_view key) const {
+    Log::Error(Failure(what, key));
 }
 
 namespace {
@@ -270,14 +294,82 @@ struct Reset {
 void BindKey(sqlite3_stmt* s, std::string_view key) {
     sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
+bool Retryable(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_PROTOCOL;
+}
 } // namespace
 
+bool Store::Apply(const Write& w) {
+    return Apply(w.op, w.key, w.value);
+}
+
+bool Store::Apply(Op op, std::string_view key, int value) {
+    sqlite3_stmt* s = op == Op::Set ? set_ : op == Op::Delete ? del_ : clear_;
+    if (!s) return false;
+    // A write that meets another writer's newer snapshot is refused at once, without the
+    // busy handler's wait: try again until the timeout has passed.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        Reset r{s};
+        if (op != Op::Clear) BindKey(s, key);
+        if (op == Op::Set) sqlite3_bind_int64(s, 2, value);
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return true;
+        if (!Retryable(rc) || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void Store::Submit(Op op, std::string_view key, int value) {
+    // Behind a held write every later one waits too, so they land in order. Only a held
+    // write is copied: a frame that saves allocates nothing.
+    if (failure_.empty() && Apply(op, key, value)) return;
+    Write w{op, std::string(key), value};
+    if (failure_.empty()) {
+        static constexpr const char* kWhat[] = {"writing", "deleting", "deleting all keys"};
+        failure_ = Failure(kWhat[int(w.op)], w.key);
+        Log::Error(failure_ + "; progress is held until it can be saved");
+    }
+    if (w.op == Op::Clear) held_.clear();
+    held_.push_back(std::move(w));
+}
+
+bool Store::RetryWrites() {
+    size_t done = 0;
+    while (done < held_.size() && Apply(held_[done]))
+        ++done;
+    held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(done));
+    if (held_.empty()) {
+        if (!failure_.empty()) Log::Info("store " + Quoted(path_) + ": held progress saved");
+        failure_.clear();
+        return true;
+    }
+    failure_ = Failure("writing", held_.front().key);
+    return false;
+}
+
+const Store::Write* Store::Held(std::string_view key, bool& cleared) const {
+    cleared = false;
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+        if (it->op == Op::Clear) {
+            cleared = true;
+            return nullptr;
+        }
+        if (it->key == key) return &*it;
+    }
+    return nullptr;
+}
+
 int Store::GetInt(std::string_view key, int defaultValue) const {
-    if (!get_) return defaultValue;
+    bool cleared = false;
+    if (const Write* w = Held(key, cleared)) return w->op == Op::Set ? w->value : defaultValue;
+    if (cleared || !get_) return defaultValue;
     Reset r{get_};
     BindKey(get_, key);
     int rc = sqlite3_step(get_);
-    if (rc == SQLITE_ROW) return int(sqlite3_column_int64(get_, 0));
+    if (rc == SQLITE_ROW) return ClampToInt(sqlite3_column_int64(get_, 0));
     if (rc != SQLITE_DONE) Report("reading", key);
     return defaultValue;
 }
@@ -285,18 +377,41 @@ int Store::GetInt(std::string_view key, int defaultValue) const {
 std::vector<std::pair<std::string, int>> Store::All() const {
     std::vector<std::pair<std::string, int>> all;
     sqlite3_stmt* q = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &q,
-                                   nullptr) != SQLITE_OK)
-        return all;
-    while (sqlite3_step(q) == SQLITE_ROW)
-        all.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
-                         int(sqlite3_column_int64(q, 0 + 1)));
+    if (db_ && sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &q,
+                                  nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            if (sqlite3_column_type(q, 0) != SQLITE_TEXT) continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            if (!text) continue;
+            all.emplace_back(std::string(text, size_t(sqlite3_column_bytes(q, 0))),
+                             ClampToInt(sqlite3_column_int64(q, 1)));
+        }
+    }
     sqlite3_finalize(q);
+    // Held writes, applied in order over what the file holds.
+    for (const Write& w : held_) {
+        if (w.op == Op::Clear) {
+            all.clear();
+            continue;
+        }
+        auto it =
+            std::find_if(all.begin(), all.end(), [&](const auto& kv) { return kv.first == w.key; });
+        if (w.op == Op::Delete) {
+            if (it != all.end()) all.erase(it);
+        } else if (it != all.end()) {
+            it->second = w.value;
+        } else {
+            all.emplace(std::lower_bound(all.begin(), all.end(), std::make_pair(w.key, 0)), w.key,
+                        w.value);
+        }
+    }
     return all;
 }
 
 bool Store::HasKey(std::string_view key) const {
-    if (!has_) return false;
+    bool cleared = false;
+    if (const Write* w = Held(key, cleared)) return w->op == Op::Set;
+    if (cleared || !has_) return false;
     Reset r{has_};
     BindKey(has_, key);
     int rc = sqlite3_step(has_);
@@ -305,24 +420,15 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
-    if (!set_) return Report("writing", key);
-    Reset r{set_};
-    BindKey(set_, key);
-    sqlite3_bind_int64(set_, 2, value);
-    if (sqlite3_step(set_) != SQLITE_DONE) Report("writing", key);
+    Submit(Op::Set, key, value);
 }
 
 void Store::DeleteKey(std::string_view key) {
-    if (!del_) return Report("deleting", key);
-    Reset r{del_};
-    BindKey(del_, key);
-    if (sqlite3_step(del_) != SQLITE_DONE) Report("deleting", key);
+    Submit(Op::Delete, key, 0);
 }
 
 void Store::DeleteAll() {
-    if (!clear_) return Report("deleting all keys", "");
-    Reset r{clear_};
-    if (sqlite3_step(clear_) != SQLITE_DONE) Report("deleting all keys", "");
+    Submit(Op::Clear, "", 0);
 }
 
 } // namespace sneak

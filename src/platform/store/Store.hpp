@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ public:
     // Null, with the reason (naming the path) in `error`, when the store cannot be used.
     static std::unique_ptr<Store> Open(std::string path, std::string& error);
     // Opens at once; when that fails, Error() says why, reads give their default and
-    // writes are dropped with an error line.
+    // writes are held, unsaved, with WriteFailure() set.
     explicit Store(std::string path);
     ~Store();
     Store(const Store&) = delete;
@@ -36,8 +37,18 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Every key and its value, by key (for recording a session's starting point).
+    // Every key and its value, by key (for recording a session's starting point). Rows
+    // with a NULL or non-text key are skipped.
     std::vector<std::pair<std::string, int>> All() const;
+
+    // No write is ever dropped. A write the store cannot complete (held by another
+    // process past the busy timeout, a full disk, an I/O error) is kept in memory with
+    // every later one, reads see them, and WriteFailure() names the store and the cause
+    // until RetryWrites() has written them all. The game stops saving loudly on it.
+    const std::string& WriteFailure() const { return failure_; }
+    // Tries the held writes again, in order; true once none is left.
+    bool RetryWrites();
+    size_t HeldWrites() const { return held_.size(); }
 
     const std::string& Path() const { return path_; }
     // Why the store could not be opened; empty when it is usable.
@@ -51,16 +62,32 @@ public:
 
 private:
     enum class Fault { None, Busy, Damaged, Other };
+    enum class Op { Set, Delete, Clear };
+    struct Write {
+        Op op;
+        std::string key;
+        int value = 0;
+    };
 
     Fault Connect(std::string& error);
     Fault Setup(std::string& error);
     void Close();
     bool MoveAside(std::string& error);
     void Report(std::string_view what, std::string_view key) const;
+    std::string Failure(std::string_view what, std::string_view key) const;
+    // Applies one write, retrying while the store is busy up to the timeout.
+    bool Apply(const Write& w);
+    bool Apply(Op op, std::string_view key, int value);
+    void Submit(Op op, std::string_view key, int value);
+    // The newest held write of `key`: null when none; `cleared` when a clear came after.
+    const Write* Held(std::string_view key, bool& cleared) const;
 
     std::string path_;
     std::string movedAside_;
     std::string error_;
+    std::string failure_;
+    std::chrono::steady_clock::time_point busyUntil_; // the busy handler's own deadline
+    std::vector<Write> held_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* has_ = nullptr;

@@ -32,7 +32,11 @@ public:
 
     float TimeScale() const { return float(timeScale_); }
     // Negative scales are meaningless and clamp to 0.
-    void SetTimeScale(float scale) { timeScale_ = scale > 0 ? double(scale) : 0.0; }
+    // Every setter is held to 0..kMaxTimeScale (NaN is 0), so no frame owes endless steps.
+    static constexpr double kMaxTimeScale = 100;
+    void SetTimeScale(float scale) {
+        timeScale_ = scale > 0 ? std::min(double(scale), kMaxTimeScale) : 0.0;
+    }
 
 private:
     double dt_ = 0, scaledDt_ = 0;

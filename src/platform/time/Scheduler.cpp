@@ -90,8 +90,14 @@ RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     } else {
         slot = uint32_t(slots_.size());
         slots_.emplace_back();
-        // Every slot may come back at once: freeing one never asks the heap.
-        if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
+        // Every queue holds at most one entry a slot: sized with the slots, they never
+        // grow in a frame that starts no routine beyond the most ever alive.
+        if (freeSlots_.capacity() < slots_.capacity()) {
+            const size_t n = slots_.capacity();
+            freeSlots_.reserve(n);
+            for (auto* v : {&timed_, &other_, &due_, &held_})
+                v->reserve(n);
+        }
     }
     Wait* w = &h.promise().wait;
     slots_[slot].wait = w;

@@ -1,9 +1,11 @@
 #include "platform/app/Scenario.hpp"
 #include "platform/app/Engine.hpp"
+#include "platform/time/Time.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -187,6 +189,37 @@ TEST_F(ScenarioTest, BadLinesSayWhatIsWrong) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(Failure(std::string(c.line) + "\n"), c.want);
     }
+}
+
+// Numbers follow one rule wherever a script gives one: decimal, finite, within a float.
+TEST_F(ScenarioTest, NumbersAreDecimalFiniteAndWithinAFloat) {
+    const char* refused[] = {"advance 0x10",       "timescale 0x10",      "ads delay 0x10",
+                             "advance inf",        "advance +1",          "advance \" 1\"",
+                             "move @Box 1e39 0 0", "move @Box 0 -1e39 0", "timescale 1e999"};
+    for (const char* line : refused) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(Failure(std::string(line) + "\n").find("t.scn:1: "), std::string::npos);
+    }
+    ScenarioRunner runner(*engine);
+    EXPECT_TRUE(runner.RunText("advance 1e-3\ntimescale 2.5\nmove @Box -1.5 0 2e3\n", "t.scn"))
+        << runner.LastError();
+    EXPECT_TRUE(runner.RunText("expect position @Box -1.5 0 2000 0.01\n", "t.scn"))
+        << runner.LastError();
+}
+
+// Every way of setting the time scale is held to 0..100, and a frame runs a bounded
+// number of physics steps however long it was.
+TEST_F(ScenarioTest, TimeScaleIsHeldAndEveryFrameEnds) {
+    Time::SetTimeScale(1e9f);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 100);
+    Time::SetTimeScale(std::nanf(""));
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0);
+    Time::SetTimeScale(100);
+    engine->RunFrame(1e6); // a frame that took eleven days
+    EXPECT_LE(engine->Profile().physicsSteps, 500);
+    engine->RunFrame(Clock::kHeadlessDt);
+    EXPECT_LE(engine->Profile().physicsSteps, 100) << "no debt carried to the next frame";
+    Time::SetTimeScale(1);
 }
 
 // A runaway or binary line cannot flood the terminal: long text is cut, bytes that are

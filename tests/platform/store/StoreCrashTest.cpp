@@ -193,6 +193,46 @@ TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
     EXPECT_TRUE(AsideFiles().empty());
 }
 
+// Two processes writing side by side, ten times over: every write either lands or is
+// held and reported, and none is lost while both report success.
+TEST_F(StoreCrashTest, TwoWritersKeepEveryWrite) {
+    // Every write waits on the disk: SNEAK_STORE_WRITES=3000 gives the full run.
+    const char* env = std::getenv("SNEAK_STORE_WRITES");
+    const int kRounds = 10, kWrites = env && *env ? std::max(1, std::atoi(env)) : 200;
+    Store(path).SetInt("seed", 1);
+    for (int round = 0; round < kRounds; ++round) {
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] == 0) {
+                Log::SetConsole(false);
+                Store store(path);
+                const std::string prefix = std::to_string(round) + (c ? "b" : "a");
+                for (int n = 0; n < kWrites; ++n)
+                    store.SetInt(prefix + std::to_string(n), n);
+                // A write that waited too long is held, and saved once the other lets go.
+                for (int tries = 0; tries < 10 && !store.RetryWrites(); ++tries) {
+                }
+                if (!store.WriteFailure().empty()) {
+                    std::fprintf(stderr, "writer %d: %s\n", c, store.WriteFailure().c_str());
+                    _exit(7);
+                }
+                _exit(0);
+            }
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+    }
+    Store store(path);
+    auto all = store.All();
+    EXPECT_EQ(all.size(), size_t(kRounds * 2 * kWrites + 1)) << "writes were lost";
+    EXPECT_EQ(Integrity(), "ok");
+}
+
 // Runs `sql` on the store file from a child process and holds it for `holdMs`; returns
 // once the child has it.
 pid_t HoldInChild(const std::string& path, const char* sql, int holdMs) {

@@ -1,4 +1,5 @@
 #include "platform/store/Store.hpp"
+#include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
 #include "support/TestEngine.hpp"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 namespace sneak::test {
 namespace {
@@ -167,7 +169,8 @@ TEST_F(StoreTest, WhatIsNoStoreFileIsAnErrorAndLeftAlone) {
         Store direct(p);
         EXPECT_EQ(direct.Error(), error);
         direct.SetInt("TotalUnlockedLevels", 1);
-        EXPECT_EQ(direct.GetInt("TotalUnlockedLevels", 3), 3);
+        EXPECT_NE(direct.WriteFailure().find(error), std::string::npos) << "held, not dropped";
+        EXPECT_EQ(direct.GetInt("TotalUnlockedLevels", 3), 1);
         EXPECT_EQ(Listing(), before);
     }
     // The read-only store kept its progress.
@@ -197,7 +200,8 @@ TEST_F(StoreTest, AUriIsAPlainFileName) {
 
 // A child process holds the store exclusively for `holdMs`, then writes Once = 2 and
 // lets go. Returns once the lock is taken.
-pid_t HoldLocked(const std::string& path, int holdMs) {
+pid_t HoldLocked(const std::string& path, int holdMs,
+                 const char* lock = "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;") {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
     pid_t pid = ::fork();
@@ -205,9 +209,8 @@ pid_t HoldLocked(const std::string& path, int holdMs) {
         ::close(ready[0]);
         sqlite3* db = nullptr;
         int ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                 sqlite3_exec(db,
-                              "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                              "INSERT OR REPLACE INTO prefs (key, value) VALUES ('Once', 2);",
+                 sqlite3_exec(db, lock, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                 sqlite3_exec(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES ('Once', 2);",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
         char c = ok ? '1' : '0';
         if (::write(ready[1], &c, 1) != 1) ::_exit(1);
@@ -321,6 +324,58 @@ TEST_F(StoreTest, EngineReportsAStoreItCannotOpen) {
     EXPECT_NE(errors[0].Message().find("\"" + path + "\" is a directory"), std::string::npos)
         << errors[0].Message();
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+// A write that waits past the timeout is never dropped: it is held (reads see it), the
+// failure names the store and the cause, a script stops on it, and a retry once the
+// other process lets go saves it.
+TEST_F(StoreTest, AWriteToAHeldStoreIsKeptAndStopsTheScript) {
+    Open(path)->SetInt("Once", 1);
+    TestEngine engine(path);
+    pid_t holder = HoldLocked(path, Store::kBusyTimeoutMs + 1500, "BEGIN IMMEDIATE;");
+    ASSERT_GT(holder, 0);
+    ScenarioRunner runner(*engine);
+    EXPECT_FALSE(runner.RunText("store set PlayerCash 5\nstore set Never 1\n", "held.scn"));
+    EXPECT_NE(runner.LastError().find("held.scn:1: progress cannot be saved: store in use by "
+                                      "another process: \"" +
+                                      path + "\""),
+              std::string::npos)
+        << runner.LastError();
+    Store& store = engine->GetStore();
+    EXPECT_EQ(store.GetInt("PlayerCash"), 5) << "the held write reads back";
+    EXPECT_TRUE(store.HasKey("PlayerCash"));
+    EXPECT_FALSE(store.HasKey("Never")) << "the script stopped at the failing line";
+    store.SetInt("Later", 2); // held behind the first, in order
+    EXPECT_EQ(store.HeldWrites(), 2u);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(store.RetryWrites());
+    EXPECT_TRUE(store.WriteFailure().empty());
+    auto again = Open(path);
+    EXPECT_EQ(again->GetInt("PlayerCash"), 5);
+    EXPECT_EQ(again->GetInt("Later"), 2);
+    EXPECT_EQ(again->GetInt("Once"), 2) << "the holder's own write is kept too";
+}
+
+// Values written by another program beyond int read as its nearest end, and a NULL or
+// binary key is skipped by a full listing instead of crashing it.
+TEST_F(StoreTest, OddRowsReadSafely) {
+    Open(path)->SetInt("Seed", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+
+                           "INSERT INTO prefs VALUES ('Big', 9000000000), ('Small', -9000000000),"
+                           "(x'00ff', 3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    auto store = Open(path);
+    EXPECT_EQ(store->GetInt("Big"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store->GetInt("Small"), std::numeric_limits<int>::min());
+    auto all = store->All();
+    EXPECT_EQ(all.size(), 3u) << "the binary key is skipped";
 }
 
 } // namespace
