@@ -1,6 +1,8 @@
 #include "Desktop.hpp"
 
 #include "client/Desktop.hpp"
+#include "platform/app/FrontEnd.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -19,32 +21,53 @@ bool ParseSize(const std::string& text, int& width, int& height) {
            whole(std::string_view(text).substr(x + 1), height);
 }
 
-// Loads a scene by name, or from a file when the word names one.
-bool LoadForDesktop(Engine& engine, const std::string& scene) {
-    DataErrors errors;
-    namespace fs = std::filesystem;
-    bool file = scene.ends_with(".json") || fs::is_regular_file(scene);
-    bool ok =
-        file ? engine.Scenes().LoadFileNow(scene, errors) : engine.Scenes().LoadNow(scene, errors);
-    if (!ok) {
-        if (errors.empty()) std::fprintf(stderr, "sneakhouse: no scene \"%s\"\n", scene.c_str());
-        for (const DataError& e : errors)
-            std::fprintf(stderr, "sneakhouse: %s\n", e.Message().c_str());
+// Frames to wait at most for fades to end before the picture is taken anyway.
+constexpr int kMaxSettleFrames = 900;
+
+// Sum of the opacities of every active canvas group: it stands still once no fade runs.
+float GroupOpacity(const World& world) {
+    float sum = 0;
+    world.ForEachRoot([&](SceneObject& root) {
+        std::vector<CanvasGroup*> groups;
+        root.GetComponentsInChildren(groups);
+        for (const CanvasGroup* g : groups)
+            if (g->IsActiveAndEnabled()) sum += g->alpha;
+    });
+    return sum;
+}
+
+// Steps until the screen stops fading (no group's opacity moved for a quarter second),
+// within a bound, so a scene that fades in shows itself at the default frames.
+int SettleFades(Engine& engine) {
+    constexpr int kStill = 15;
+    float last = GroupOpacity(engine.GetWorld());
+    int still = 0, f = 0;
+    for (; f < kMaxSettleFrames && still < kStill; ++f) {
+        engine.RunFrame();
+        float now = GroupOpacity(engine.GetWorld());
+        still = now == last ? still + 1 : 0;
+        last = now;
     }
-    return ok;
+    return f;
 }
 
 int RunShot(const EngineFactory& make, const ShotRequest& r) {
     auto engine = make(std::string(Store::kMemory));
     if (!engine) return 1;
+    std::string error;
     client::WidgetStyle layout;
     layout.screen = {float(r.width), float(r.height)};
     engine->GetApplication().SetScreenSize(layout.Layout());
-    if (!LoadForDesktop(*engine, r.scene)) return 1;
+    namespace fs = std::filesystem;
+    bool file = r.scene.ends_with(".json") || fs::is_regular_file(r.scene);
+    if (!LoadUntilLive(*engine, r.scene, file, error)) {
+        std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+        return 1;
+    }
+    int settled = SettleFades(*engine);
     for (int i = 0; i < r.frames; ++i)
         engine->RunFrame();
 
-    std::string error;
     client::WindowOptions options;
     options.width = r.width;
     options.height = r.height;
@@ -61,7 +84,7 @@ int RunShot(const EngineFactory& make, const ShotRequest& r) {
         std::fprintf(stderr, "sneakhouse: shot: %s\n", error.c_str());
         return 1;
     }
-    std::printf("shot: %s after %d frames -> %s (%dx%d)\n", r.scene.c_str(), r.frames,
+    std::printf("shot: %s after %d frames -> %s (%dx%d)\n", r.scene.c_str(), settled + r.frames,
                 r.out.c_str(), r.width, r.height);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "client/Captions.hpp"
 #include "client/Renderer.hpp"
 #include "client/SdlAudio.hpp"
+#include "client/SdlInput.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/app/SettingsLink.hpp"
 #include "platform/audio/AudioSystem.hpp"
@@ -27,53 +28,6 @@
 namespace sneak::client {
 
 namespace {
-
-constexpr float kStickDeadZone = 0.15f;
-
-std::optional<sneak::Key> MapKey(int sc) {
-    using sneak::Key;
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return Key(int(Key::A) + sc - SDL_SCANCODE_A);
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
-        return Key(int(Key::Num1) + sc - SDL_SCANCODE_1);
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
-        return Key(int(Key::F1) + sc - SDL_SCANCODE_F1);
-    switch (sc) {
-    case SDL_SCANCODE_0:
-        return Key::Num0;
-    case SDL_SCANCODE_SPACE:
-        return Key::Space;
-    case SDL_SCANCODE_RETURN:
-        return Key::Enter;
-    case SDL_SCANCODE_ESCAPE:
-        return Key::Escape;
-    case SDL_SCANCODE_TAB:
-        return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE:
-        return Key::Backspace;
-    case SDL_SCANCODE_UP:
-        return Key::Up;
-    case SDL_SCANCODE_DOWN:
-        return Key::Down;
-    case SDL_SCANCODE_LEFT:
-        return Key::Left;
-    case SDL_SCANCODE_RIGHT:
-        return Key::Right;
-    case SDL_SCANCODE_LSHIFT:
-        return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT:
-        return Key::RightShift;
-    case SDL_SCANCODE_LCTRL:
-        return Key::LeftCtrl;
-    case SDL_SCANCODE_RCTRL:
-        return Key::RightCtrl;
-    case SDL_SCANCODE_LALT:
-        return Key::LeftAlt;
-    case SDL_SCANCODE_RALT:
-        return Key::RightAlt;
-    default:
-        return std::nullopt;
-    }
-}
 
 std::string Fmt(const char* f, double a, double b) {
     char buf[96];
@@ -100,14 +54,16 @@ bool Session::Start() {
     const SettingsLoad& loaded = options_.loaded;
     settings_ = loaded.settings;
     if (!loaded.problem.empty()) {
-        settingsProblem_ = loaded.problem; // says what was kept and used
-        Log::Warning(settingsProblem_);
+        Log::Warning(loaded.problem); // says what was kept and used
+        overlays_.Notice(loaded.problem, 0, 10);
     }
     std::string error;
     auto device = SdlAudioDevice::Open(error);
     if (!device->Audible()) Log::Warning("sneakhouse: " + error + "; playing without sound");
     audio_ = device.get();
-    audio_->onStart = [this](const std::string& clip) { Caption(clip); };
+    audio_->onStart = [this](const std::string& clip) {
+        if (const char* c = CaptionFor(clip); c && settings_.captions) overlays_.Caption(c, now_);
+    };
     engine_.Audio().SetDevice(std::move(device));
     // Players see no ads: without the overlay a request shows nothing and a rewarded
     // offer is granted at once. The simulated networks are for testing (--ads, settings).
@@ -155,17 +111,6 @@ void Session::ApplySettings() {
     if (desktop_.Fullscreen() != settings_.fullscreen) desktop_.SetFullscreen(settings_.fullscreen);
 }
 
-void Session::Caption(const std::string& clip) {
-    if (!settings_.captions) return;
-    if (const char* c = CaptionFor(clip)) {
-        // A sound that repeats (steps, sobs) keeps one line, shown for longer.
-        std::erase_if(captions_, [&](const Shown& s) { return s.text == c; });
-        captions_.push_back({c, now_ + 3.0});
-        while (captions_.size() > 4)
-            captions_.pop_front();
-    }
-}
-
 void Session::Key(int scancode, bool down) {
     // The desktop's own keys never reach the game (nor a recording).
     bool own = scancode == SDL_SCANCODE_F3 || scancode == SDL_SCANCODE_F5 ||
@@ -178,8 +123,9 @@ void Session::Key(int scancode, bool down) {
             return;
         }
         if (scancode == SDL_SCANCODE_F3) {
-            showTimings_ = !showTimings_;
-            engine_.SetProfiling(showTimings_); // the frame reads no clock while it is hidden
+            overlays_.showTimings = !overlays_.showTimings;
+            engine_.SetProfiling(
+                overlays_.showTimings); // the frame reads no clock while it is hidden
             return;
         }
         if (scancode == SDL_SCANCODE_F12) {
@@ -190,8 +136,9 @@ void Session::Key(int scancode, bool down) {
             Reload();
             return;
         }
-        if (scancode == SDL_SCANCODE_ESCAPE && ads_ && ads_->Showing()) {
-            ads_->Close();
+        if (ads_ && ads_->Showing()) {
+            // The ad is over the game: its keys are the ad's, the game gets none.
+            if (scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_RETURN) ads_->Close();
             return;
         }
         if (scancode == SDL_SCANCODE_ESCAPE && settingsWindow_.open) {
@@ -211,7 +158,14 @@ WidgetStyle Session::Style() const {
     style.screen = {float(w), float(h)};
     style.uiScale = settings_.uiScale;
     style.font = desktop_.Font();
+    // The touch controls show once a finger is used, and go with the mouse or keys;
+    // pause and back stay, as the mouse clicks them too.
     style.controls = front_.Controls();
+    for (size_t a = 0; a < kControlActionCount; ++a)
+        if (ControlAction(a) == ControlAction::Pause || ControlAction(a) == ControlAction::Back)
+            style.controls[a] = nullptr;
+        else if (!front_.TouchControlsShown())
+            std::swap(style.controls[a], style.hidden[a]);
     return style;
 }
 
@@ -251,6 +205,7 @@ void Session::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        relative_ ? front_.PointerOrKeyUsed() : front_.PointerUsed();
         pointerX_ = float(e.motion.x);
         pointerY_ = float(e.motion.y);
         if (relative_) {
@@ -261,7 +216,7 @@ void Session::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse) break;
-        front_.PointerOrKeyUsed();
+        front_.PointerUsed();
         if (!relative_ && e.button.button == SDL_BUTTON_LEFT)
             front_.Click(ToLayout(float(e.button.x), float(e.button.y)));
         break;
@@ -288,48 +243,19 @@ void Session::HandleEvent(const SDL_Event& e) {
         if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
         break;
     case SDL_CONTROLLERAXISMOTION: {
-        float v = float(e.caxis.value) / 32767.0f;
-        if (std::fabs(v) < kStickDeadZone) v = 0;
-        std::optional<StickAxis> axis;
-        switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-            axis = StickAxis::MoveX;
-            break;
-        case SDL_CONTROLLER_AXIS_LEFTY:
-            axis = StickAxis::MoveY, v = -v;
-            break;
-        case SDL_CONTROLLER_AXIS_RIGHTX:
-            axis = StickAxis::LookX;
-            break;
-        case SDL_CONTROLLER_AXIS_RIGHTY:
-            axis = StickAxis::LookY, v = -v;
-            break;
-        default:
-            break;
-        }
-        if (axis && input.Axis(*axis) != v) {
-            input.SetAxis(*axis, v);
-            recorder_.Line(std::string("stick ") + EnumNames<StickAxis>::names[size_t(*axis)] +
-                           Fmt(" %.9g", v, 0));
-        }
+        float v = 0;
+        if (auto axis = MapAxis(e.caxis.axis, e.caxis.value, v)) front_.Stick(*axis, v);
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        static const std::pair<int, PadButton> kPad[] = {
-            {SDL_CONTROLLER_BUTTON_A, PadButton::A},
-            {SDL_CONTROLLER_BUTTON_B, PadButton::B},
-            {SDL_CONTROLLER_BUTTON_X, PadButton::X},
-            {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
-            {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
-            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
-            {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
-            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
-            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
-            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
-        };
-        for (auto [sdl, pad] : kPad)
-            if (e.cbutton.button == sdl) front_.Pad(pad, e.type == SDL_CONTROLLERBUTTONDOWN);
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        auto pad = MapPad(e.cbutton.button);
+        if (pad && ads_ && ads_->Showing()) {
+            if (down && (*pad == PadButton::A || *pad == PadButton::B)) ads_->Close();
+        } else if (pad) {
+            front_.Pad(*pad, down);
+        }
         break;
     }
     default:
@@ -347,78 +273,14 @@ void Session::Reload() {
                        : engine_.Scenes().LoadNow(name, errors);
     if (!ok) {
         // The running scene stays as it was.
-        reloadMessage_ = "F5: the scene did not reload:";
+        std::string message = "F5: the scene did not reload:";
         for (const DataError& e : errors)
-            reloadMessage_ += "\n" + e.Message();
-        reloadUntil_ = now_ + 10;
+            message += "\n" + e.Message();
+        overlays_.Notice(message, now_, 10);
         return;
     }
     recorder_.Line(fromFile ? "# reloaded " + file : "# reloaded " + name);
-    reloadMessage_ = "F5: \"" + name + "\" reloaded";
-    reloadUntil_ = now_ + 3;
-}
-
-void Session::DrawOverlays(int width, int height) {
-    ImDrawList& fg = *ImGui::GetForegroundDrawList();
-    ImFont* font = desktop_.Font();
-    WidgetStyle style = Style();
-    float text = TextPixels(24, style);
-    float cx = width * 0.5f, cy = height * 0.5f;
-    if (front_.IsPlaying()) {
-        float s = std::max(8.0f, height / 90.0f);
-        fg.AddLine({cx - s, cy}, {cx + s, cy}, IM_COL32(255, 255, 255, 220), 2);
-        fg.AddLine({cx, cy - s}, {cx, cy + s}, IM_COL32(255, 255, 255, 220), 2);
-        if (std::string prompt = front_.Prompt(); !prompt.empty())
-            DrawPlateText(fg, font, text, cx, cy + height * 0.12f, prompt);
-    }
-    float y = height * 0.78f;
-    for (auto it = captions_.begin(); it != captions_.end();)
-        if (it->until < now_)
-            it = captions_.erase(it);
-        else {
-            DrawPlateText(fg, font, text, cx, y, it->text);
-            y -= text * 1.6f;
-            ++it;
-        }
-    if (!reloadMessage_.empty() && now_ < reloadUntil_)
-        fg.AddText(font, TextPixels(18, style), {20, 20}, IM_COL32(255, 200, 80, 255),
-                   reloadMessage_.c_str());
-    if (!settingsProblem_.empty() && now_ < 10)
-        fg.AddText(font, TextPixels(18, style), {20, float(height) - text * 2},
-                   IM_COL32(255, 200, 80, 255), settingsProblem_.c_str());
-    if (showTimings_) {
-        const FrameProfile& p = engine_.Profile();
-        char buf[512];
-        std::snprintf(buf, sizeof buf,
-                      "frame %.2f ms\ninput %.0f us\nclock %.0f us\nphysics %.0f us (%d steps)\n"
-                      "update %.0f us\nroutines %.0f us\nlate %.0f us\nscenes %.0f us\n"
-                      "render %.0f us\nmeshes %d",
-                      p.total / 1000, p.input, p.clock, p.physics, p.physicsSteps, p.update,
-                      p.routines, p.late, p.scenes, p.render, desktop_.Scene().DrawnMeshes());
-        float px = TextPixels(16, style);
-        ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, buf);
-        fg.AddRectFilled({float(width) - size.x - 30, 10}, {float(width) - 10, size.y + 30},
-                         IM_COL32(0, 0, 0, 180), 6);
-        fg.AddText(font, px, {float(width) - size.x - 20, 20}, IM_COL32(180, 255, 180, 255), buf);
-    }
-}
-
-void Session::WriteScreenshot(int width, int height) {
-    screenshot_ = false;
-    // Beside the store, where the game already keeps the player's things.
-    std::filesystem::path dir =
-        std::filesystem::path(Store::DefaultPath()).parent_path() / "screenshots";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::filesystem::path file;
-    do
-        file = dir / ("sneakhouse-" + std::to_string(++screenshots_) + ".png");
-    while (std::filesystem::exists(file, ec));
-    std::string error;
-    if (WritePng(file, ReadPixels(width, height), error))
-        Log::Info("screenshot: " + file.string());
-    else
-        Log::Warning("screenshot: " + error);
+    overlays_.Notice("F5: \"" + name + "\" reloaded", now_, 3);
 }
 
 void Session::Draw() {
@@ -446,7 +308,8 @@ void Session::Draw() {
         if (ImGui::Button("Settings")) settingsWindow_.open = true;
         ImGui::End();
     }
-    DrawOverlays(w, h);
+    overlays_.Draw(*ImGui::GetForegroundDrawList(), style,
+                   {front_, engine_.Profile(), desktop_.Scene().DrawnMeshes(), now_, lastDt_});
     if (ads_) ads_->Draw(float(w), float(h), TextPixels(24, style));
     if (DrawStoreNotice(engine_.GetStore(), float(w), float(h), TextPixels(24, style)))
         quit_ = true;
@@ -454,7 +317,10 @@ void Session::Draw() {
     ImGui::Render();
     glViewport(0, 0, w, h);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (screenshot_) WriteScreenshot(w, h);
+    if (screenshot_) {
+        screenshot_ = false;
+        overlays_.Notice(WriteScreenshot(w, h), now_, 4);
+    }
     SDL_GL_SwapWindow(desktop_.Window());
 }
 
@@ -482,6 +348,7 @@ int Session::Run() {
         double dt = std::clamp(double(nowCount - last) / double(freq), 0.001, 0.1);
         last = nowCount;
         now_ += dt;
+        lastDt_ = dt;
         float step = float(dt);
         recorder_.Step(step);
         engine_.RunFrame(StoreNoticeUp(engine_.GetStore()) ? 0 : step); // stands still

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/Desktop.hpp"
+#include "client/Overlays.hpp"
 #include "client/Recorder.hpp"
 #include "client/Settings.hpp"
 #include "client/SettingsWindow.hpp"
@@ -57,11 +58,8 @@ private:
     Vec2 ToLayout(float x, float y) const;
     WidgetStyle Style() const;
     void Draw();
-    void DrawOverlays(int width, int height);
     void ApplySettings();
     void Reload();
-    void Caption(const std::string& clip);
-    void WriteScreenshot(int width, int height);
 
     Engine& engine_;
     Desktop& desktop_;
@@ -69,25 +67,17 @@ private:
     Settings settings_;
     FrontEnd front_;
     SettingsWindow settingsWindow_;
-    std::string settingsProblem_;
+    Overlays overlays_;
     Recorder recorder_;
     SdlAudioDevice* audio_ = nullptr; // owned by the engine's audio system
     AdOverlay* ads_ = nullptr;        // owned by the engine's ads system
     _SDL_GameController* controller_ = nullptr;
     bool quit_ = false;
-    bool showTimings_ = false;
     bool relative_ = false;
     bool screenshot_ = false; // F12: write the next frame to a picture
-    int screenshots_ = 0;
     float pointerX_ = -1, pointerY_ = -1;
-    struct Shown {
-        std::string text;
-        double until;
-    };
-    std::deque<Shown> captions_;
-    std::string reloadMessage_;
-    double reloadUntil_ = 0;
     double now_ = 0;
+    double lastDt_ = 0;
 };
 
 } // namespace sneak::client

@@ -13,7 +13,8 @@ SettingsWindow::SettingsWindow(Settings& settings, std::filesystem::path file,
 std::string SettingsWindow::Clash(const ControlSettings& c) {
     for (size_t a = 0; a < kControlActionCount; ++a)
         for (size_t b = a + 1; b < kControlActionCount; ++b)
-            if (c.bindings[a] == c.bindings[b])
+            if (c.bindings[a] == c.bindings[b] && !(ControlAction(a) == ControlAction::Pause &&
+                                                    ControlAction(b) == ControlAction::Back))
                 return std::string("\"") + EnumNames<ControlAction>::names[a] + "\" and \"" +
                        EnumNames<ControlAction>::names[b] + "\" share the key \"" +
                        EnumNames<Key>::names[size_t(c.bindings[a])] + "\"";

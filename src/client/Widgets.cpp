@@ -167,6 +167,9 @@ void DrawText(ImDrawList& list, const Text& text, const WidgetStyle& style, Box 
 void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style,
                 std::optional<ScreenRect> parentRect) {
     if (!o.ActiveInHierarchy()) return;
+    if (const Button* b = o.GetComponent<Button>();
+        b && std::find(style.hidden.begin(), style.hidden.end(), b) != style.hidden.end())
+        return;
     std::optional<ScreenRect> rect = parentRect;
     if (const RectLayout* layout = o.GetComponent<RectLayout>())
         rect = layout->Rect(style.Layout());

@@ -29,6 +29,8 @@ struct WidgetStyle {
     // The on-screen controls of this frame (null where the scene has none): drawn and
     // hit at touch size whatever their rect.
     std::array<Button*, kControlActionCount> controls{};
+    // Controls left out of the picture (the touch controls while nobody touches).
+    std::array<Button*, kControlActionCount> hidden{};
 
     // Pixels per layout unit.
     float Scale() const;

@@ -1,4 +1,5 @@
 #include "client/Settings.hpp"
+#include "client/SettingsWindow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,24 @@ TEST(SettingsPath, FollowsXdgConfigHome) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsWindow, AKeyBoundTwiceIsNamedExceptPauseSharingWithBack) {
+    ControlSettings c;
+    EXPECT_EQ(SettingsWindow::Clash(c), ""); // the defaults: Esc both pauses and goes back
+    c.bindings[size_t(ControlAction::MoveLeft)] = Key::E;
+    EXPECT_EQ(SettingsWindow::Clash(c), "\"pick-up\" and \"move-left\" share the key \"e\"");
+    // Every binding, movement included, is kept by the file.
+    char tmpl[] = "/tmp/sneak-bind-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path file = fs::path(tmpl) / "settings.json";
+    Settings s;
+    s.controls.bindings[size_t(ControlAction::MoveForward)] = Key::I;
+    std::string error;
+    ASSERT_TRUE(SaveSettings(file, s, error)) << error;
+    EXPECT_EQ(LoadSettings(file).settings.controls.bindings[size_t(ControlAction::MoveForward)],
+              Key::I);
+    fs::remove_all(tmpl);
 }
 
 } // namespace

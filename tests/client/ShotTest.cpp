@@ -266,6 +266,27 @@ TEST(Shot, AModelTableStandsOnLegsWhereABoxWouldBeSolid) {
     EXPECT_GT(brownIn(box, 130), 80);
 }
 
+TEST(Shot, EverySceneOfTheListShowsMoreThanAFlatColourAtTheDefaultFrames) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    for (const char* scene :
+         {"Splash", "MainMenu", "LevelSelection", "GamePlay", "GamePlay_Copy", "Zombie"}) {
+        Picture p;
+        ASSERT_TRUE(Shoot(scene, "", p)) << scene;
+        // A picture of something: points away from its first pixel's colour, and some of
+        // them lit (a fade left on is flat black). The splash's one word is ~90 points.
+        Pixel first = At(p, 0, 0);
+        int differ = 0, lit = 0, n = 0;
+        for (int y = 0; y < p.height; y += 8)
+            for (int x = 0; x < p.width; x += 8, ++n) {
+                Pixel q = At(p, x, y);
+                differ += std::abs(q.Luma() - first.Luma()) > 12;
+                lit += q.Luma() > 40;
+            }
+        EXPECT_GT(differ, 40) << scene << " of " << n;
+        EXPECT_GT(lit, 40) << scene << " of " << n;
+    }
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

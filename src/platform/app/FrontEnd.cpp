@@ -7,7 +7,10 @@
 #include "platform/ui/RectLayout.hpp"
 #include "platform/ui/Ui.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace sneak {
 
@@ -50,7 +53,8 @@ bool LoadUntilLive(Engine& engine, const std::string& scene, bool isFile, std::s
 bool DialogUp(const ActionIndex& index) {
     for (const Ref<Button>& r : index.Plain())
         if (Button* b = r.Get(); b && b->Clickable()) return true;
-    return false;
+    Button* back = index.Live(ControlAction::Back);
+    return back && back->Clickable();
 }
 
 FrontEnd::FrontEnd(Engine& engine) : engine_(engine) {}
@@ -60,10 +64,115 @@ void FrontEnd::Key(sneak::Key key, bool down) {
     if (record)
         record(std::string("key ") + EnumNames<sneak::Key>::names[size_t(key)] +
                (down ? " down" : " up"));
+    if (!down || !DialogUp()) return;
+    switch (key) {
+    case sneak::Key::Tab:
+    case sneak::Key::Down:
+    case sneak::Key::Right:
+        MoveFocus(+1);
+        break;
+    case sneak::Key::Up:
+    case sneak::Key::Left:
+        MoveFocus(-1);
+        break;
+    case sneak::Key::Enter:
+        PressFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<Button*> FrontEnd::Focusable() const {
+    struct Spot {
+        Button* b;
+        Vec2 c;
+    };
+    std::vector<Spot> spots;
+    Vec2 screen = engine_.GetApplication().ScreenSize();
+    const ActionIndex& index = engine_.GetInput().Actions();
+    auto add = [&](Button* b) {
+        if (!b || !b->Clickable()) return;
+        if (const RectLayout* r = b->Object().GetComponent<RectLayout>())
+            spots.push_back({b, r->Rect(screen).Center()});
+    };
+    for (const Ref<Button>& r : index.Plain())
+        add(r.Get());
+    add(index.Live(ControlAction::Back));
+    // Rows first (y up: the higher row comes first), then along the row.
+    std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
+        if (std::abs(a.c.y - b.c.y) > 8) return a.c.y > b.c.y;
+        return a.c.x < b.c.x;
+    });
+    std::vector<Button*> out;
+    for (const Spot& s : spots)
+        out.push_back(s.b);
+    return out;
+}
+
+void FrontEnd::MoveFocus(int step) {
+    std::vector<Button*> all = Focusable();
+    if (all.empty()) return;
+    auto at = std::find(all.begin(), all.end(), focus_.Get());
+    if (!focusShown_ || at == all.end()) {
+        // The first move shows the ring where the keys start: the first button.
+        focus_ = step > 0 || at == all.end() ? all.front() : *at;
+    } else {
+        int n = int(all.size());
+        int i = (int(at - all.begin()) + step % n + n) % n;
+        focus_ = all[size_t(i)];
+    }
+    focusShown_ = true;
+}
+
+bool FrontEnd::PressFocus() {
+    Button* b = FocusedButton();
+    if (!b) {
+        MoveFocus(+1);
+        return false;
+    }
+    return Press(*b);
+}
+
+Button* FrontEnd::FocusedButton() const {
+    if (!focusShown_) return nullptr;
+    Button* b = focus_.Get();
+    if (!b) return nullptr;
+    std::vector<Button*> all = Focusable();
+    return std::find(all.begin(), all.end(), b) != all.end() ? b : nullptr;
+}
+
+void FrontEnd::Stick(StickAxis axis, float value) {
+    if (stick_[size_t(axis)] == value) return;
+    engine_.GetInput().SetAxis(axis, value);
+    if (record) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %.9g", value);
+        record(std::string("stick ") + EnumNames<StickAxis>::names[size_t(axis)] + buf);
+    }
+    float before = stick_[size_t(axis)];
+    stick_[size_t(axis)] = value;
+    // A push of the left stick past half way is one step of the focus.
+    constexpr float kEdge = 0.5f;
+    if ((axis == StickAxis::MoveX || axis == StickAxis::MoveY) && DialogUp() &&
+        std::abs(value) >= kEdge && std::abs(before) < kEdge) {
+        bool forward = axis == StickAxis::MoveX ? value > 0 : value < 0; // down the screen
+        MoveFocus(forward ? +1 : -1);
+    }
 }
 
 void FrontEnd::Pad(PadButton button, bool down) {
-    // A controller button stands for a bound key, so a recording replays it as one.
+    // In a dialog A presses the focused button and B goes back.
+    if (DialogUp() && (button == PadButton::A || button == PadButton::B)) {
+        if (!down) return;
+        if (button == PadButton::A) {
+            PressFocus();
+        } else if (Button* back = engine_.GetInput().Actions().Live(ControlAction::Back)) {
+            Press(*back);
+        }
+        return;
+    }
+    // Otherwise a controller button stands for a bound key, so a recording replays it so.
     const auto& b = engine_.Controls().settings.bindings;
     auto bound = [&](ControlAction a) { return b[size_t(a)]; };
     switch (button) {
@@ -137,6 +246,13 @@ bool FrontEnd::LevelRunning() const {
 
 bool FrontEnd::IsPlaying() const {
     return focused_ && !overlay_ && LevelRunning();
+}
+
+bool FrontEnd::FirstPerson() const {
+    auto* body = static_cast<BodyController*>(engine_.GetInput().Actions().Body());
+    SceneObject* cam = body ? body->camera.Get() : nullptr;
+    const Camera* c = cam ? cam->GetComponent<Camera>() : nullptr;
+    return c && c->IsActiveAndEnabled();
 }
 
 std::array<Button*, kControlActionCount> FrontEnd::Controls() const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sneak {
 
@@ -22,7 +23,7 @@ inline constexpr int kMaxLoadFrames = 600;
 bool LoadUntilLive(Engine& engine, const std::string& scene, bool isFile, std::string& error);
 
 // A dialog holds the player: a button that answers no action (a panel's, a dialog's,
-// a menu's) is up and takes clicks. Look and movement stop and the cursor goes free.
+// a menu's) or goes back is up and takes clicks. Look and movement stop and the cursor goes free.
 bool DialogUp(const ActionIndex& index);
 
 // A game controller's buttons, as any front end reports them.
@@ -40,8 +41,14 @@ public:
     // The player's field of view for the body's camera; 0 leaves the scene's.
     float fieldOfView = 0;
 
+    // Keys and controller buttons. While a dialog is up, arrows, Tab, the d-pad and the
+    // left stick move a focus between its buttons, Enter and A press the focused one,
+    // and B goes back.
     void Key(Key key, bool down);
     void Pad(PadButton button, bool down);
+    void Stick(StickAxis axis, float value);
+    // The button the keyboard or controller would press, while its ring is shown.
+    Button* FocusedButton() const;
     // A click of the pointer at a layout point (y up): the widget under it, else an
     // on-screen control whose touch-sized area holds it. True when a button took it.
     bool Click(Vec2 point);
@@ -49,6 +56,11 @@ public:
     bool Tap(Vec2 point);
     // The mouse or keyboard was used: the touch controls hide again.
     void PointerOrKeyUsed() { touchShown_ = false; }
+    // The mouse moved or clicked: the focus ring hides until the keys are used again.
+    void PointerUsed() {
+        touchShown_ = false;
+        focusShown_ = false;
+    }
     bool TouchControlsShown() const { return touchShown_; }
 
     // Focus lost lets go of every key and pauses the level; it stays paused while the
@@ -61,6 +73,8 @@ public:
     bool DialogUp() const;
     // The player walks and looks around: focused, nothing over the level, time running.
     bool IsPlaying() const;
+    // The view is the body's own camera (a crosshair means something), not one behind it.
+    bool FirstPerson() const;
     // The on-screen controls of this frame (null where none answers).
     std::array<Button*, kControlActionCount> Controls() const;
     // "E — pick up    R — open door": the actions a key would do now.
@@ -73,11 +87,18 @@ private:
     // A level runs: a body to drive, time moving, no dialog.
     bool LevelRunning() const;
     bool Press(Button& button);
+    // The buttons a focus may rest on, top to bottom and left to right.
+    std::vector<Button*> Focusable() const;
+    void MoveFocus(int step);
+    bool PressFocus();
 
     Engine& engine_;
     bool focused_ = true;
     bool overlay_ = false;
     bool touchShown_ = false;
+    Ref<Button> focus_;
+    bool focusShown_ = false;
+    std::array<float, 4> stick_{}; // the sticks as last fed, for the focus's edges
 };
 
 } // namespace sneak

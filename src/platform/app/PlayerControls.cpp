@@ -23,6 +23,16 @@ std::string_view PlayerControls::Describe(ControlAction action) {
         return "pause";
     case ControlAction::Jump:
         return "jump";
+    case ControlAction::Back:
+        return "back";
+    case ControlAction::MoveForward:
+        return "move forward";
+    case ControlAction::MoveBack:
+        return "move back";
+    case ControlAction::MoveLeft:
+        return "move left";
+    case ControlAction::MoveRight:
+        return "move right";
     }
     return "";
 }
@@ -36,13 +46,22 @@ void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
     (void)world;
     const ActionIndex& index = input.Actions();
     bool jumpPressed = false;
+    // A key that goes back in a dialog does only that, even where it also pauses.
+    Button* back = index.Live(ControlAction::Back);
+    Key backKey = settings.bindings[size_t(ControlAction::Back)];
+    bool wentBack = back && back->Clickable() && input.KeyPressed(backKey);
+    // Chosen before any is pressed: a press that opens a dialog does not let the same
+    // key press the dialog's buttons too.
+    std::array<Button*, kControlActionCount> pressed{};
     for (size_t a = 0; a < kControlActionCount; ++a) {
         if (!input.KeyPressed(settings.bindings[a])) continue;
-        if (Button* b = index.Live(ControlAction(a)))
-            b->Click();
-        else if (ControlAction(a) == ControlAction::Jump)
-            jumpPressed = true;
+        if (wentBack && ControlAction(a) != ControlAction::Back && settings.bindings[a] == backKey)
+            continue;
+        pressed[a] = index.Live(ControlAction(a));
+        if (!pressed[a] && ControlAction(a) == ControlAction::Jump) jumpPressed = true;
     }
+    for (Button* b : pressed)
+        if (b) b->Click();
 
     auto* body = static_cast<BodyController*>(index.Body());
     if (!body) return;
@@ -50,9 +69,13 @@ void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
         body->SetMoveInput(0, 0);
         return;
     }
-    auto held = [&](Key k1, Key k2) { return input.KeyHeld(k1) || input.KeyHeld(k2); };
-    float x = float(held(Key::D, Key::Right)) - float(held(Key::A, Key::Left));
-    float y = float(held(Key::W, Key::Up)) - float(held(Key::S, Key::Down));
+    auto held = [&](ControlAction a, Key arrow) {
+        return input.KeyHeld(settings.bindings[size_t(a)]) || input.KeyHeld(arrow);
+    };
+    float x = float(held(ControlAction::MoveRight, Key::Right)) -
+              float(held(ControlAction::MoveLeft, Key::Left));
+    float y = float(held(ControlAction::MoveForward, Key::Up)) -
+              float(held(ControlAction::MoveBack, Key::Down));
     x = std::clamp(x + input.Axis(StickAxis::MoveX), -1.0f, 1.0f);
     y = std::clamp(y + input.Axis(StickAxis::MoveY), -1.0f, 1.0f);
     body->SetMoveInput(x, y);

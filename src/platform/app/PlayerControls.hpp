@@ -16,8 +16,9 @@ struct ControlSettings {
     float mouseSensitivity = 0.15f; // degrees per mouse count, whatever the frame rate
     float stickSensitivity = 120;   // degrees per second at full deflection
     bool invertY = false;
-    std::array<Key, kControlActionCount> bindings{Key::E, Key::F,      Key::Q,
-                                                  Key::R, Key::Escape, Key::Space};
+    std::array<Key, kControlActionCount> bindings{Key::E,      Key::F,     Key::Q,      Key::R,
+                                                  Key::Escape, Key::Space, Key::Escape, Key::W,
+                                                  Key::S,      Key::A,     Key::D};
 };
 
 // Turns the frame's keys, mouse and sticks into the player's body input and presses the

@@ -15,11 +15,27 @@ class Component;
 
 // What a key, a controller button or an on-screen control does. A button says in the
 // scene data which one it answers ("action": "door").
-enum class ControlAction { PickUp, Drop, Perform, Door, Pause, Jump };
+// `Back` is a dialog's back or cancel; it shares the pause key and wins while it is up.
+// The four moves drive the body (the arrow keys move it too), and no button answers them.
+enum class ControlAction {
+    PickUp,
+    Drop,
+    Perform,
+    Door,
+    Pause,
+    Jump,
+    Back,
+    MoveForward,
+    MoveBack,
+    MoveLeft,
+    MoveRight
+};
 
 template <>
 struct EnumNames<ControlAction> {
-    static constexpr std::array names = {"pick-up", "drop", "perform", "door", "pause", "jump"};
+    static constexpr std::array names = {"pick-up",   "drop",      "perform",   "door",
+                                         "pause",     "jump",      "back",      "move-forward",
+                                         "move-back", "move-left", "move-right"};
 };
 
 inline constexpr size_t kControlActionCount = EnumNames<ControlAction>::names.size();

@@ -2,6 +2,7 @@
 
 #include "platform/app/Engine.hpp"
 #include "platform/physics/BodyController.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "support/TestEngine.hpp"
 
@@ -117,6 +118,65 @@ TEST(FrontEnd, ADialogFreesTheCursorStopsLookAndMoveAndTakesClicks) {
     t.Step();
     t.e.Advance(0.5);
     EXPECT_GT(t.e.Find("Player")->Position().z - start.z, 1.0f); // W still held
+}
+
+TEST(FrontEnd, KeyboardAloneOrAControllerAloneWorksADialog) {
+    OddActions t;
+    auto open = [&] {
+        t.e.Find("Dialog")->SetActive(true);
+        t.Step();
+    };
+    auto focused = [&] {
+        Button* b = t.front.FocusedButton();
+        return b ? b->Object().Name() : std::string("none");
+    };
+    open();
+    EXPECT_EQ(focused(), "none");  // no ring until the keys are used
+    t.front.Key(Key::Enter, true); // the first press shows the ring on the top button
+    t.Step();
+    EXPECT_EQ(focused(), "Fine");
+    EXPECT_EQ(t.Status(), "");
+    t.front.Key(Key::Enter, false);
+    t.front.Key(Key::Down, true);
+    t.front.Key(Key::Down, false);
+    t.front.Key(Key::Enter, true);
+    t.front.Key(Key::Enter, false);
+    t.Step();
+    EXPECT_EQ(t.Status(), "later");
+    t.front.Key(Key::Tab, true); // on round: Later → Nope → Fine
+    t.front.Key(Key::Tab, false);
+    t.front.Key(Key::Tab, true);
+    EXPECT_EQ(focused(), "Fine");
+    t.front.PointerUsed(); // the mouse hides the ring again
+    EXPECT_EQ(focused(), "none");
+    // Esc goes back where the dialog has a way back, and does not pause as well.
+    t.front.Key(Key::Escape, true);
+    t.Step();
+    EXPECT_EQ(t.Status(), "nope");
+    EXPECT_FALSE(t.e.Find("Dialog")->ActiveSelf());
+    t.front.Key(Key::Escape, false);
+    t.Step();
+    t.front.Key(Key::Escape, true); // playing again: Esc pauses
+    t.Step();
+    EXPECT_EQ(t.Status(), "pause");
+
+    OddActions pad;
+    pad.e.Find("Dialog")->SetActive(true);
+    pad.Step();
+    pad.front.Stick(StickAxis::MoveY, -0.9f); // the stick down: the ring on the top button
+    pad.front.Stick(StickAxis::MoveY, 0);
+    pad.front.Pad(PadButton::DpadDown, true);
+    pad.front.Pad(PadButton::DpadDown, false);
+    pad.front.Pad(PadButton::A, true);
+    pad.Step();
+    EXPECT_EQ(pad.Status(), "later");
+    pad.front.Pad(PadButton::B, true);
+    pad.Step();
+    EXPECT_EQ(pad.Status(), "nope");
+    EXPECT_FALSE(pad.e.Find("Dialog")->ActiveSelf());
+    pad.front.Pad(PadButton::Start, true);
+    pad.Step();
+    EXPECT_EQ(pad.Status(), "pause");
 }
 
 TEST(FrontEnd, LoadUntilLiveNamesWhatWentWrong) {

@@ -63,6 +63,22 @@ TEST(PlayerControls, InvertYFlipsPitchAndKeysMoveTheBody) {
     EXPECT_GT(e.Find("Player")->Position().z - before.z, 1.0f);
 }
 
+TEST(PlayerControls, MovementKeysAreBindings) {
+    test::TestEngine e;
+    e.LoadFixture("phys_body");
+    e->EnableControls(true);
+    e->Controls().settings.bindings[size_t(ControlAction::MoveForward)] = Key::I;
+    e.Frames(30);
+    Vec3 before = e.Find("Player")->Position();
+    e->GetInput().SetKey(Key::W, true); // no longer forward
+    e.Advance(0.3);
+    EXPECT_NEAR(e.Find("Player")->Position().z, before.z, 0.05f);
+    e->GetInput().SetKey(Key::W, false);
+    e->GetInput().SetKey(Key::I, true);
+    e.Advance(0.5);
+    EXPECT_GT(e.Find("Player")->Position().z - before.z, 1.0f);
+}
+
 TEST(PlayerControls, KeysPressTheButtonThatDeclaresTheirActionWhateverItsName) {
     test::TestEngine e;
     ASSERT_TRUE(e.LoadText(R"({ "objects": [

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "client/Widgets.hpp"
+
+#include <deque>
+#include <filesystem>
+#include <string>
+
+struct ImDrawList;
+
+namespace sneak {
+class FrontEnd;
+struct FrameProfile;
+} // namespace sneak
+
+namespace sneak::client {
+
+// The desktop's own layer over the game: crosshair and prompt, the keyboard's focus
+// ring, captions, notices (reloads, screenshots, a bad settings file) and the F3 panel.
+class Overlays {
+public:
+    bool showTimings = false;
+
+    void Caption(const std::string& text, double now);
+    // A message for `seconds`, in the upper middle, clear of the game's corners.
+    void Notice(std::string text, double now, double seconds);
+
+    struct Frame {
+        const FrontEnd& front;
+        const FrameProfile& profile;
+        int meshes;
+        double now;
+        double frameSeconds; // the last frame, measured
+    };
+    void Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f);
+
+private:
+    struct Shown {
+        std::string text;
+        double until;
+    };
+    std::deque<Shown> captions_;
+    std::string notice_;
+    double noticeUntil_ = 0;
+    double fps_ = 0;
+};
+
+// Writes the window's picture under the store's folder, in "screenshots"; the message
+// to show ("Screenshot saved: PATH" or why not).
+std::string WriteScreenshot(int width, int height);
+
+} // namespace sneak::client
