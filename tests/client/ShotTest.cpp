@@ -381,11 +381,12 @@ TEST(Shot, AFireWarmsTheRoomAroundItAndItsLightWavers) {
     fs::path dir;
     std::string scene = FixtureVariant(R"({ "name": "Ceiling")", fire, dir);
     ASSERT_FALSE(scene.empty());
-    Picture plain, a, b;
+    Picture plain, a, b, c;
     ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
                       "--size 640x360 --frames 2", plain));
     ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 2", a));
-    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 20", b));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 30", c));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 60", b));
     fs::remove_all(dir);
     auto warmth = [](const Picture& p) { // red over blue on the floor by the fire
         double sum = 0;
@@ -394,11 +395,13 @@ TEST(Shot, AFireWarmsTheRoomAroundItAndItsLightWavers) {
                 sum += At(p, x, y).r - At(p, x, y).b;
         return sum / (40 * 100);
     };
-    const double none = warmth(plain), first = warmth(a), later = warmth(b);
+    const double none = warmth(plain), first = warmth(a), middle = warmth(c), later = warmth(b);
     EXPECT_GT(first, none + 8) << first << " vs " << none;
     EXPECT_GT(later, none + 8) << later << " vs " << none;
-    EXPECT_GT(std::abs(first - later), 4)
-        << "the flame's light moved between " << first << " and " << later;
+    // Two moments of a flicker can match by chance; three spread over a second
+    // cannot all agree.
+    const double lo = std::min({first, middle, later}), hi = std::max({first, middle, later});
+    EXPECT_GT(hi - lo, 4) << "the flame's light stayed between " << lo << " and " << hi;
     // Far across the room the fire adds nothing.
     EXPECT_NEAR(MeanLuma(a, 450, 250, 550, 330), MeanLuma(plain, 450, 250, 550, 330), 4);
 }
