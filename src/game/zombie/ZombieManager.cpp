@@ -131,8 +131,12 @@ void ZombieManager::Next() {
 
 void ZombieManager::Menu() {
     if (IsShown(ExitDialog)) return;
-    // The question replaces the screen it was asked from; No brings that screen back.
-    coveredByExit_ = IsShown(YouLose) ? YouLose : IsShown(YouWin) ? YouWin : Ref<SceneObject>();
+    // The question replaces the screen it was asked from (an end screen or the pause
+    // dialog); No brings that screen back.
+    coveredByExit_ = IsShown(YouLose)     ? YouLose
+                     : IsShown(YouWin)    ? YouWin
+                     : IsShown(PauseMenu) ? PauseMenu
+                                          : Ref<SceneObject>();
     Show(coveredByExit_, false);
     Show(ExitDialog, true);
 }

@@ -68,7 +68,7 @@ private:
     void StartLoading(std::string levelName);
 
     bool gameLose = false;
-    Ref<SceneObject> coveredByExit_; // the end screen the exit question hides
+    Ref<SceneObject> coveredByExit_; // the screen the exit question hides
 };
 
 } // namespace sneak::game
