@@ -8,6 +8,8 @@
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/log/Printable.hpp"
+#include "platform/reflect/Registry.hpp"
+#include "platform/scene/SceneManager.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -47,7 +49,7 @@ fs::path FindAssets(const std::string& flag) {
 
 // Creates the engine or explains why it cannot.
 std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& defaultStore) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     EngineOptions options;
     options.assetDir = FindAssets(g.assets);
     options.storePath = g.store.empty() ? defaultStore : g.store;
@@ -182,8 +184,37 @@ int RunPlay(const GlobalOptions& g, const PlayRequest& request) {
 
 // Every scenario command with its usage, as README lists them.
 int ListCommands() {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     std::fputs(ScenarioRunner::CommandList().c_str(), stdout);
+    return 0;
+}
+
+void PrintNames(const char* heading, const std::vector<std::string>& names) {
+    std::printf("%s\n", heading);
+    for (const std::string& n : names)
+        std::printf("  %s\n", n.c_str());
+}
+
+// Every registered component type with its own fields and operations (a derived type
+// names its base, whose members it also has), then the checks a load and `check` run.
+int ListTypes() {
+    game::RegisterAll();
+    const Registry& r = Registry::Get();
+    for (const std::string& name : r.TypeNames()) {
+        const TypeInfo& t = *r.Find(name);
+        std::printf("%s%s%s\n", name.c_str(), t.base ? " : " : "",
+                    t.base ? t.base->name.c_str() : "");
+        for (const FieldInfo& f : t.fields)
+            std::printf("  field %s (%s)\n", f.name.c_str(), f.kind);
+        for (const OpInfo& op : t.ops) {
+            std::string arg = op.arg == ArgKind::None ? ""
+                              : op.argType            ? op.argType->name
+                                                      : ArgKindName(op.arg);
+            std::printf("  op %s(%s)\n", op.name.c_str(), arg.c_str());
+        }
+    }
+    PrintNames("checks on every load:", SceneManager::ValidatorNames());
+    PrintNames("checks by `check` only:", SceneManager::CheckValidatorNames());
     return 0;
 }
 
@@ -259,6 +290,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> checkFiles;
     check->add_option("FILES", checkFiles, "Scene files to check instead")
         ->check(CLI::ExistingFile);
+    auto* types = app.add_subcommand(
+        "types", "List every component type with its fields and operations, and the checks");
     int botLevel = 0;
     uint32_t botSeed = 1;
     auto* bot = app.add_subcommand("bot", "Play a prank level headless as a player would");
@@ -303,6 +336,7 @@ int main(int argc, char** argv) {
     }
     if (*run) return listCommands ? ListCommands() : RunScenario(g, scenario, profile);
     if (*check) return RunCheck(g, checkFiles);
+    if (*types) return ListTypes();
     if (*bot) {
         auto engine = MakeEngine(g, std::string(Store::kMemory));
         const bot::BotMode mode = botIgnoreOwner  ? bot::BotMode::IgnoreOwner

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         }
     }
     int count = int(args.size());
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Log::SetConsole(false);
     benchmark::Initialize(&count, args.data());
     std::printf("scene %s, level %d\n", g_scene.c_str(), g_level);

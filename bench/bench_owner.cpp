@@ -155,7 +155,7 @@ BENCHMARK(HouseLevel0TenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Log::SetConsole(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Log::SetConsole(false);
     DataErrors errors;
     EngineOptions options;

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Log::SetConsole(false);
-    game::RegisterAllTypes();
+    game::RegisterAll();
     DataErrors errors;
     EngineOptions options;
     options.assetDir = SNEAK_SOURCE_ASSETS;

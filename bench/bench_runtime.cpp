@@ -29,7 +29,7 @@ struct Fixture {
     std::unique_ptr<Engine> engine;
     std::vector<Component*> components;
     Fixture() {
-        game::RegisterAllTypes();
+        game::RegisterAll();
         Registry::Get().Register<Spinner>("BenchSpinner");
         Log::SetConsole(false);
         DataErrors errors;

@@ -72,7 +72,7 @@ BENCHMARK(ScaleBodies)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMic
 } // namespace
 
 int main(int argc, char** argv) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Registry::Get().Register<Spinner>("BenchScaleSpinner");
     Log::SetConsole(false);
     benchmark::Initialize(&argc, argv);

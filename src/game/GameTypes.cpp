@@ -69,8 +69,7 @@
 
 namespace sneak::game {
 
-void RegisterAllTypes() {
-    RegisterPlatformTypes();
+void RegisterGameTypes() {
     Registry& r = Registry::Get();
     r.Register<SplashManager>("SplashManager");
     r.Register<SharedContentHandler>("SharedContentHandler");
@@ -95,10 +94,6 @@ void RegisterAllTypes() {
     r.Register<NoVideoHint>("NoVideoHint");
     r.Register<watchVideoManager>("watchVideoManager");
     r.Register<WinLoseAd>("WinLoseAd");
-    RegisterAdScenarioCommands();
-    AddNavPointCheck();
-    AddPrankCheck();
-    AddSequenceChecks();
     r.Register<PerfomTasks>("PerfomTasks");
     r.Register<CutSceneTask>("CutSceneTask");
     r.Register<AddComponents>("AddComponents");
@@ -140,6 +135,25 @@ void RegisterAllTypes() {
     r.Register<InteractableObjects>("InteractableObjects");
     r.Register<PlayerHandler>("PlayerHandler");
     r.Register<PlayerHandler2>("PlayerHandler2");
+}
+
+void RegisterGameCommands() {
+    RegisterAdScenarioCommands();
+}
+
+void AddGameChecks() {
+    AddNavPointCheck();
+    AddSequenceChecks();
+    AddPrankCheck();
+}
+
+void RegisterAll() {
+    RegisterPlatformTypes();
+    RegisterGameTypes();
+    RegisterPlatformCommands();
+    RegisterGameCommands();
+    AddPlatformChecks();
+    AddGameChecks();
 }
 
 } // namespace sneak::game

@@ -2,7 +2,13 @@
 
 namespace sneak::game {
 
-// Registers the runtime's and the game's component types (idempotent).
-void RegisterAllTypes();
+// The game's component types, scenario commands and scene checks.
+void RegisterGameTypes();
+void RegisterGameCommands();
+void AddGameChecks();
+
+// Start-up registration of the runtime and the game: types, then commands, then
+// checks. Called before an engine is created; calling it again changes nothing.
+void RegisterAll();
 
 } // namespace sneak::game

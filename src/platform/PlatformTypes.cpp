@@ -56,13 +56,6 @@ void RegisterPlatformTypes() {
     r.AddObjectKey("rect", "RectLayout");
     r.Register<SoundButton>("SoundButton");
     r.Register<FirstRunDefaults>("FirstRunDefaults");
-    RegisterTouchCommands();
-    RegisterApplicationCommands();
-    RegisterControlCommands();
-    RegisterAudioCommands();
-    RegisterAnimatorCommands();
-    RegisterNavCommands();
-    RegisterPhysicsCommands();
     r.Register<Mesh>("Mesh");
     r.AddObjectKey("mesh", "Mesh");
     RegisterPhysicsTypes();
@@ -71,10 +64,6 @@ void RegisterPlatformTypes() {
     r.Register<Animator>("Animator");
     r.AddObjectKey("animator", "Animator");
     r.Register<LimbRig>("LimbRig");
-    static bool animatorCheck = (SceneManager::AddValidator(&Animator::CheckScene),
-                                 SceneManager::AddValidator(&CheckCallbacks),
-                                 SceneManager::AddValidator(&CheckButtonActions), true);
-    (void)animatorCheck;
     r.Register<AudioSource>("AudioSource");
     r.Register<Footsteps>("Footsteps");
     r.Register<FloorMaterial>("FloorMaterial");
@@ -90,6 +79,24 @@ void RegisterPlatformTypes() {
     r.Register<CameraBrain>("CameraBrain");
     r.Register<TimelineAsset>("TimelineAsset");
     r.Register<TimelinePlayer>("TimelinePlayer");
+}
+
+void RegisterPlatformCommands() {
+    RegisterTouchCommands();
+    RegisterApplicationCommands();
+    RegisterControlCommands();
+    RegisterAudioCommands();
+    RegisterAnimatorCommands();
+    RegisterNavCommands();
+    RegisterPhysicsCommands();
+}
+
+void AddPlatformChecks() {
+    AddPhysicsChecks();
+    AddNavigationChecks();
+    SceneManager::AddValidator("animator states", &Animator::CheckScene);
+    SceneManager::AddValidator("callbacks", &CheckCallbacks);
+    SceneManager::AddValidator("button actions", &CheckButtonActions);
 }
 
 } // namespace sneak

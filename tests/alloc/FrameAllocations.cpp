@@ -217,7 +217,7 @@ class FrameAllocations : public ::testing::TestWithParam<const char*> {};
 TEST_P(FrameAllocations, AnOwnersRoundAllocatesNothingOnceWarm) {
     void* warm[1];
     backtrace(warm, 1); // loads what the traces need before anything is counted
-    game::RegisterAllTypes();
+    game::RegisterAll();
     TestEngine engine;
     const std::string scene = GetParam();
     if (scene == game::Scenes::GamePlay) {

@@ -14,7 +14,7 @@
 namespace sneak {
 
 inline std::unique_ptr<Engine> MakeHeadlessEngine(const char* program) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Log::SetConsole(false);
     DataErrors errors;
     EngineOptions options;

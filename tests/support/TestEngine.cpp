@@ -7,7 +7,7 @@
 namespace sneak::test {
 
 TestEngine::TestEngine(std::string storePath) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Log::SetConsole(false);
     Log::ClearCaptured();
     DataErrors errors;

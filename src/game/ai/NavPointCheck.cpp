@@ -49,10 +49,7 @@ void CheckNavPoints(const Scene& scene, DataErrors& errors) {
 }
 
 void AddNavPointCheck() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    SceneManager::AddValidator(CheckNavPoints);
+    SceneManager::AddValidator("nav points", CheckNavPoints);
 }
 
 } // namespace sneak::game

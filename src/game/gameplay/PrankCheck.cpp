@@ -230,10 +230,7 @@ void CheckPrankLevels(const Scene& scene, DataErrors& errors) {
 }
 
 void AddPrankCheck() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    SceneManager::AddCheckValidator(CheckPrankLevels);
+    SceneManager::AddCheckValidator("prank levels", CheckPrankLevels);
 }
 
 } // namespace sneak::game

@@ -40,10 +40,7 @@ void CheckHubFirst(const Scene& scene, DataErrors& errors) {
 }
 
 void AddSequenceChecks() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    SceneManager::AddValidator(CheckHubFirst);
+    SceneManager::AddValidator("hub first", CheckHubFirst);
 }
 
 } // namespace sneak::game

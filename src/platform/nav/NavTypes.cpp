@@ -15,13 +15,13 @@ void RegisterNavigationTypes() {
     r.AddObjectKey("navmesh", "NavMeshSource");
     r.Register<NavMeshSettings>("NavMeshSettings");
     r.Register<NavAgent>("NavAgent");
-    static bool validatorAdded = false;
-    if (!validatorAdded) {
-        validatorAdded = true;
-        // A scene whose marked objects give no mesh fails the check.
-        SceneManager::AddValidator(
-            [](const Scene& scene, DataErrors& errors) { NavMesh::Bake(scene, errors); });
-    }
+}
+
+void AddNavigationChecks() {
+    // A scene whose marked objects give no mesh fails the check.
+    SceneManager::AddValidator("navigation mesh", [](const Scene& scene, DataErrors& errors) {
+        NavMesh::Bake(scene, errors);
+    });
 }
 
 } // namespace sneak

@@ -2,8 +2,9 @@
 
 namespace sneak {
 
-// Registers the navigation components, the `navmesh` object key and the check that
-// every scene's navigation mesh builds.
+// Registers the navigation components and the `navmesh` object key.
 void RegisterNavigationTypes();
+// The check that every scene's navigation mesh builds.
+void AddNavigationChecks();
 
 } // namespace sneak

@@ -65,14 +65,13 @@ void RegisterPhysicsTypes() {
     r.Register<RigidBody>("RigidBody");
     r.AddObjectKey("rigidbody", "RigidBody");
     r.Register<BodyController>("BodyController");
-    static bool validatorAdded = false;
-    if (!validatorAdded) {
-        validatorAdded = true;
-        SceneManager::AddValidator([](const Scene& scene, DataErrors& errors) {
-            for (const auto& root : scene.roots)
-                CheckObject(scene, *root, errors);
-        });
-    }
+}
+
+void AddPhysicsChecks() {
+    SceneManager::AddValidator("physics values", [](const Scene& scene, DataErrors& errors) {
+        for (const auto& root : scene.roots)
+            CheckObject(scene, *root, errors);
+    });
 }
 
 } // namespace sneak

@@ -7,9 +7,10 @@ namespace sneak {
 struct Scene;
 class SceneObject;
 
-// Registers the physics components, the `collider` and `rigidbody` object keys, and
-// the check of their values in every scene.
+// Registers the physics components and the `collider` and `rigidbody` object keys.
 void RegisterPhysicsTypes();
+// The check of their values in every scene loaded.
+void AddPhysicsChecks();
 
 // Where an object of a built scene sits in its data ("/objects/2/children/0"), for the
 // messages of scene checks.

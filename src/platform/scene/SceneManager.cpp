@@ -46,23 +46,51 @@ std::shared_ptr<const AsyncOperation> SceneManager::LoadSceneAsync(std::string_v
 }
 
 namespace {
-std::vector<SceneManager::Validator>& Validators() {
-    static std::vector<SceneManager::Validator> validators;
+using NamedValidators = std::vector<std::pair<std::string, SceneManager::Validator>>;
+
+NamedValidators& Validators() {
+    static NamedValidators validators;
     return validators;
 }
 
-std::vector<SceneManager::Validator>& CheckValidators() {
-    static std::vector<SceneManager::Validator> validators;
+NamedValidators& CheckValidators() {
+    static NamedValidators validators;
     return validators;
+}
+
+void AddNamed(NamedValidators& list, std::string name, SceneManager::Validator validator) {
+    for (auto& [n, v] : list)
+        if (n == name) {
+            v = std::move(validator);
+            return;
+        }
+    list.emplace_back(std::move(name), std::move(validator));
+}
+
+std::vector<std::string> NamesOf(const NamedValidators& list) {
+    std::vector<std::string> names;
+    for (const auto& [n, v] : list)
+        names.push_back(n);
+    return names;
 }
 } // namespace
 
-void SceneManager::AddValidator(Validator validator) {
-    Validators().push_back(std::move(validator));
+void SceneManager::AddValidator(std::string name, Validator validator) {
+    AddNamed(Validators(), std::move(name), std::move(validator));
 }
 
-void SceneManager::AddCheckValidator(Validator validator) {
-    CheckValidators().push_back(std::move(validator));
+void SceneManager::AddCheckValidator(std::string name, Validator validator) {
+    AddNamed(CheckValidators(), std::move(name), std::move(validator));
+}
+
+std::vector<std::string> SceneManager::ValidatorNames() {
+    std::vector<std::string> names = NamesOf(Validators());
+    names.push_back("scene links");
+    return names;
+}
+
+std::vector<std::string> SceneManager::CheckValidatorNames() {
+    return NamesOf(CheckValidators());
 }
 
 bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) const {
@@ -71,7 +99,7 @@ bool SceneManager::Validate(const SceneBuild& build, DataErrors& errors) const {
         return false;
     }
     size_t before = errors.size();
-    for (const Validator& v : Validators())
+    for (const auto& [name, v] : Validators())
         v(build.Staged(), errors);
     CheckLinks(build.Staged(), errors);
     return errors.size() == before;
@@ -136,7 +164,7 @@ DataErrors SceneManager::CheckBuild(SceneBuild& build) const {
     build.Finish();
     DataErrors errors;
     if (Validate(build, errors))
-        for (const Validator& v : CheckValidators())
+        for (const auto& [name, v] : CheckValidators())
             v(build.Staged(), errors);
     return errors; // the staged scene never goes live; dropped with the build
 }

@@ -44,11 +44,16 @@ public:
     DataErrors CheckFile(const std::filesystem::path& file);
     // A check of a built scene beyond its data (navigation, spawn points); given the
     // staged scene, which never goes live.
+    // Named so `sneakhouse types` can list them; adding a name again replaces it, so
+    // registering twice runs nothing twice.
     using Validator = std::function<void(const Scene& scene, DataErrors& errors)>;
-    static void AddValidator(Validator validator);
+    static void AddValidator(std::string name, Validator validator);
     // A proof that only `check` runs, not every load: whole-level soundness that costs
     // path searches, and that fixtures for single behaviours need not pass.
-    static void AddCheckValidator(Validator validator);
+    static void AddCheckValidator(std::string name, Validator validator);
+    // In the order they run; the load list ends with the scene-link check every load does.
+    static std::vector<std::string> ValidatorNames();
+    static std::vector<std::string> CheckValidatorNames();
 
     bool Busy() const { return !requests_.empty(); }
     // The faults of the last queued load that failed; empty once a scene goes live.

@@ -17,7 +17,7 @@ using game::RewardedAdsButton;
 // The ad components reach the networks through the world's services: in a world
 // without them (no engine) they say so and do nothing, instead of crashing.
 TEST(FallbackAdsTest, AdComponentsInAWorldWithoutTheAdsServiceSaySo) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     Log::SetConsole(false);
     Log::ClearCaptured();
     Clock clock;

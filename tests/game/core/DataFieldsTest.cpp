@@ -208,7 +208,7 @@ const std::vector<TypeFields> kPublicFields = {
 };
 
 TEST(DataFields, EveryPublicFieldIsRegistered) {
-    game::RegisterAllTypes();
+    game::RegisterAll();
     const Registry& registry = Registry::Get();
     for (const TypeFields& entry : kPublicFields) {
         const TypeInfo* type = registry.Find(entry.type);

@@ -1,7 +1,9 @@
 #include "support/TestEngine.hpp"
 
+#include "game/GameTypes.hpp"
 #include "platform/object/CallbackList.hpp"
 #include "platform/reflect/Registry.hpp"
+#include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Text.hpp"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,20 @@ TEST(SceneDataTest, ReferencesAndCallbacksResolve) {
     auto* off = engine.Find("Off")->GetComponent<Holder>();
     EXPECT_FALSE(off->Enabled()) << "a component may start switched off";
     EXPECT_FALSE(off->IsActiveAndEnabled());
+}
+
+// Start-up registration may run more than once (every test engine does it): a check
+// added again replaces itself, so a fault is still reported once.
+TEST(SceneDataTest, RegisteringTwiceRunsEachCheckOnce) {
+    TestEngine engine;
+    const size_t checks = SceneManager::ValidatorNames().size();
+    game::RegisterAll();
+    EXPECT_EQ(SceneManager::ValidatorNames().size(), checks);
+    DataErrors errors = engine.LoadText(R"({ "objects": [ { "name": "Ball",
+        "collider": { "shape": "sphere", "radius": 0 } } ] })");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].Message().find("a sphere needs a radius above 0"), std::string::npos)
+        << errors[0].Message();
 }
 
 } // namespace
