@@ -33,11 +33,4 @@ public:
     }
 };
 
-// A marker on win and lose panels; it does nothing.
-class WinLoseAd : public Component {
-public:
-    bool WinPanel = false;
-    static void Reflect(TypeBuilder<WinLoseAd>& t) { t.Field("WinPanel", &WinLoseAd::WinPanel); }
-};
-
 } // namespace sneak::game

@@ -1,5 +1,6 @@
 #include "game/ai/DoorController.hpp"
 
+#include "game/ai/DoorSwing.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -19,11 +20,7 @@ void PlayDoorSound(const SceneObject& door) {
     AudioSource* source = !gm      ? nullptr
                           : isDoor ? gm->doorOpen_AudioSource.Get()
                                    : gm->drawer_AudioSource.Get();
-    if (!source) {
-        Log::Error("DoorController \"" + door.Path() + "\": no GameManager " + field);
-        return;
-    }
-    source->Play();
+    PlayDoorSource(source, door, "DoorController", std::string("GameManager ") + field);
 }
 
 } // namespace
@@ -32,9 +29,7 @@ bool DoorController::HasAnimator() {
     // A door made from a prefab cannot name its own animator by path: it uses the one
     // on its object.
     if (!animator) animator = GetComponent<Animator>();
-    if (animator) return true;
-    Log::Error("DoorController \"" + Object().Path() + "\": no animator");
-    return false;
+    return DoorHasAnimator(animator, Object(), "DoorController");
 }
 
 // A door with a source of its own sounds where it stands, whoever moves it, so the
@@ -54,17 +49,14 @@ void DoorController::Sound(bool opening) {
 
 void DoorController::DoorOpen() {
     if (!HasAnimator()) return;
-    if (!animator->GetBool("Open")) Sound(true);
-    isOpen = true;
-    animator->SetBool("Open", true);
+    SwingDoor(*animator, isOpen, true, [this] { Sound(true); });
     if (isEnemy) StartRoutine(CloseDoorAfterSomeSeconds());
 }
 
 void DoorController::DoorClose() {
     if (!HasAnimator()) return;
-    if (animator->GetBool("Open")) Sound(false);
-    isOpen = false;
-    animator->SetBool("Open", false);
+    // Closes whoever opened it; only the sound depends on that.
+    SwingDoor(*animator, isOpen, false, [this] { Sound(false); });
 }
 
 // Never cancelled: every opening by the owner closes the door three seconds later,

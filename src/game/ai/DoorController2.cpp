@@ -1,5 +1,6 @@
 #include "game/ai/DoorController2.hpp"
 
+#include "game/ai/DoorSwing.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/log/Log.hpp"
@@ -8,39 +9,26 @@
 namespace sneak::game {
 
 bool DoorController2::HasAnimator() const {
-    if (animator) return true;
-    Log::Error("DoorController2 \"" + Object().Path() + "\": no animator");
-    return false;
+    return DoorHasAnimator(animator, Object(), "DoorController2");
 }
 
 void DoorController2::PlaySound() {
     if (Object().tag != "Door") return;
-    if (!doorOpen_AudioSource) {
-        Log::Error("DoorController2 \"" + Object().Path() + "\": no doorOpen_AudioSource");
-        return;
-    }
-    doorOpen_AudioSource->Play();
+    PlayDoorSource(doorOpen_AudioSource.Get(), Object(), "DoorController2", "doorOpen_AudioSource");
 }
 
 void DoorController2::DoorOpen() {
     if (!HasAnimator()) return;
-    if (!isEnemy && !animator->GetBool("Open")) PlaySound();
-    isOpen = true;
-    animator->SetBool("Open", true);
+    SwingDoor(*animator, isOpen, true, [this] {
+        if (!isEnemy) PlaySound();
+    });
 }
 
 // Unlike DoorController, a door the owner opened stays open here.
 void DoorController2::DoorClose() {
     if (!HasAnimator()) return;
     if (isEnemy || !animator->GetBool("Open")) return;
-    PlaySound();
-    isOpen = false;
-    animator->SetBool("Open", false);
-}
-
-Routine DoorController2::CloseDoorAfterSomeSeconds() {
-    co_await Seconds(3);
-    DoorClose();
+    SwingDoor(*animator, isOpen, false, [this] { PlaySound(); });
 }
 
 void DoorController2::Reflect(TypeBuilder<DoorController2>& t) {

@@ -2,7 +2,6 @@
 
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
-#include "platform/time/Routine.hpp"
 
 namespace sneak {
 class Animator;
@@ -24,8 +23,6 @@ public:
     static void Reflect(TypeBuilder<DoorController2>& t);
 
 private:
-    // Kept beside DoorController's: nothing starts it.
-    Routine CloseDoorAfterSomeSeconds();
     bool HasAnimator() const;
     void PlaySound();
     Ref<Animator> animator;

@@ -12,12 +12,6 @@
 namespace sneak::game {
 
 namespace {
-ZombieManager* Mode(const char* who) {
-    ZombieManager* zm = ZombieManager::instance.Get();
-    if (!zm) Log::Error(std::string(who) + ": no live ZombieManager");
-    return zm;
-}
-
 bool IsOrUnder(const SceneObject* o, const SceneObject* root) {
     for (; o; o = o->Parent())
         if (o == root) return true;
@@ -58,7 +52,10 @@ void ZombieChaser::OnFrame() {
     if (chasing_ && Vec3{to.x, 0, to.z}.Length() <= reach) {
         caught_ = true;
         if (NavAgent* agent = GetComponent<NavAgent>()) agent->SetStopped(true);
-        if (ZombieManager* zm = Mode("ZombieChaser")) zm->GameLose();
+        if (ZombieManager* zm = ZombieManager::instance.Get())
+            zm->GameLose();
+        else
+            Log::Error("ZombieChaser: no live ZombieManager");
         return;
     }
     const float dt = Time::DeltaTime();
@@ -82,35 +79,6 @@ void ZombieChaser::OnFrame() {
         sinceRepath_ = 1e9f;
         GoTo(post_);
     }
-}
-
-void ZombieGoal::OnTriggerEnter(Collider& other) {
-    if (reached_ || other.Object().tag != "Player") return;
-    reached_ = true;
-    if (ZombieManager* zm = Mode("ZombieGoal")) zm->levelcomplete();
-}
-
-void ZombieGate::OnFirstFrame() {
-    Show();
-}
-
-void ZombieGate::KeyFound() {
-    if (found_ >= keysNeeded) return;
-    ++found_;
-    Log::Info("Key found: " + std::to_string(found_) + " of " + std::to_string(keysNeeded));
-    if (found_ >= keysNeeded) {
-        if (SceneObject* barrier = gate.Get()) barrier->SetActive(false);
-        Log::Info("The gate is open");
-    }
-    Show();
-}
-
-void ZombieGate::Show() {
-    Text* label = keysText.Get();
-    if (!label) return;
-    label->SetText(found_ >= keysNeeded
-                       ? "The gate is open: run!"
-                       : "Keys: " + std::to_string(found_) + " of " + std::to_string(keysNeeded));
 }
 
 } // namespace sneak::game

@@ -185,6 +185,36 @@ TEST(DoorControllerTest, NoLevelControllerIsAnErrorNotACrash) {
                               "DoorController \"Door\": no GameManager doorOpen_AudioSource"));
 }
 
+// A door missing its animator or its own source says which and where, and moves only as
+// far as it can: without an animator not at all, without a source silently.
+TEST(DoorControllerTest, MissingPartsAreNamedErrors) {
+    TestEngine engine;
+    DataErrors errors = engine.LoadText(R"({ "objects": [
+      { "name": "Bare", "tag": "Door",
+        "components": [ { "type": "DoorController" }, { "type": "DoorController2" } ] },
+      { "name": "Mute", "tag": "Door",
+        "animator": { "controller": { "parameters": { "Open": false },
+                                      "states": [ { "name": "Still" } ] } },
+        "components": [ { "type": "DoorController2", "animator": "@Mute:Animator" } ] } ] })");
+    ASSERT_TRUE(errors.empty()) << errors[0].Message();
+    SceneObject* bare = engine.Find("Bare");
+    Log::ClearCaptured();
+    bare->GetComponent<DoorController>()->DoorOpen();
+    bare->GetComponent<DoorController2>()->DoorOpen();
+    EXPECT_FALSE(bare->GetComponent<DoorController>()->isOpen);
+    EXPECT_FALSE(bare->GetComponent<DoorController2>()->isOpen);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "DoorController \"Bare\": no animator"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "DoorController2 \"Bare\": no animator"));
+
+    auto& mute = *engine.Find("Mute")->GetComponent<DoorController2>();
+    mute.DoorOpen();
+    EXPECT_TRUE(mute.isOpen);
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Error, "DoorController2 \"Mute\": no doorOpen_AudioSource"));
+    mute.DoorClose();
+    EXPECT_FALSE(mute.isOpen);
+}
+
 TEST(DoorRotateTest, SwitchesBothBools) {
     Doors doors("Door");
     auto& rotate = *doors.engine.Find("Rotate")->GetComponent<DoorRotate>();
