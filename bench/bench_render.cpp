@@ -61,29 +61,6 @@ bool Parse(int argc, char** argv, Args& a) {
     return true;
 }
 
-// One framebuffer of the measured size, so every build draws the same pixels.
-struct Target {
-    unsigned fbo = 0, colour = 0, depth = 0;
-    Target(int w, int h) {
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    }
-    ~Target() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(1, &depth);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteFramebuffers(1, &fbo);
-    }
-};
-
 // The world steps between frames, as in play, so what moves is drawn anew (the shadow
 // map too); only the drawing is timed.
 double MsPerFrame(client::Renderer& renderer, Engine& engine, const Args& a, unsigned fbo) {
@@ -169,7 +146,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
         return 1;
     }
-    Target target(a.width, a.height);
+    client::OffscreenTarget target(a.width, a.height);
     const char* threads = std::getenv("LP_NUM_THREADS");
     if (!hasSun) std::printf("bench_render: the scene has no shadowing light; one is added\n");
     std::printf("bench_render: %s level %d, %dx%d, %d frames, renderer %s, LP_NUM_THREADS=%s\n",

@@ -149,8 +149,7 @@ Picture ReadPixels(int width, int height) {
     return pic;
 }
 
-Picture Desktop::Capture(const World& world, int width, int height, float uiScale) {
-    unsigned fbo = 0, colour = 0, depth = 0;
+OffscreenTarget::OffscreenTarget(int width, int height) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenRenderbuffers(1, &colour);
@@ -161,9 +160,23 @@ Picture Desktop::Capture(const World& world, int width, int height, float uiScal
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
 
+OffscreenTarget::~OffscreenTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteFramebuffers(1, &fbo);
+}
+
+bool OffscreenTarget::Complete() const {
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+Picture Desktop::Capture(const World& world, int width, int height, float uiScale) {
+    OffscreenTarget target(width, height);
     Picture pic;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    if (target.Complete()) {
         renderer_->Draw(world, width, height);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -183,10 +196,6 @@ Picture Desktop::Capture(const World& world, int width, int height, float uiScal
 
         pic = ReadPixels(width, height);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &fbo);
     return pic;
 }
 

@@ -28,6 +28,17 @@ struct WindowOptions {
     bool vsync = true;
 };
 
+// A colour and depth framebuffer of one size, bound while it lives: what pictures and
+// the render benchmark draw into, so every build draws the same pixels.
+struct OffscreenTarget {
+    unsigned fbo = 0, colour = 0, depth = 0;
+    OffscreenTarget(int width, int height);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    bool Complete() const;
+};
+
 // The SDL window with its OpenGL 3.3 core context, Dear ImGui on its SDL2 and OpenGL3
 // back ends, and the scene renderer. One at a time.
 class Desktop {
