@@ -3,7 +3,7 @@
 (any error fails), unpacks it into a temporary root and runs the unpacked binary's `check`
 with its assets found the ways an installed copy finds them.
 
-usage: package_test.py BUILD_DIR
+usage: package_test.py CPACK BUILD_DIR
 Exits 77 (skipped) when cpack or dpkg is missing.
 """
 import os
@@ -26,9 +26,9 @@ def fail(what):
     failures.append(what)
 
 
-def build_package(build_dir, out):
+def build_package(cpack, build_dir, out):
     started = time.monotonic()
-    run = subprocess.run(["cpack", "-G", "DEB", "--config",
+    run = subprocess.run([cpack, "-G", "DEB", "--config",
                           os.path.join(build_dir, "CPackConfig.cmake"), "-B", out],
                          capture_output=True, text=True)
     if run.returncode != 0:
@@ -104,13 +104,13 @@ def check_installed(deb, tmp):
                         cwd=tmp)
 
 
-def main(build_dir):
-    for tool in ("cpack", "dpkg", "dpkg-shlibdeps"):
+def main(cpack, build_dir):
+    for tool in (cpack, "dpkg", "dpkg-shlibdeps"):
         if not shutil.which(tool):
             print(f"package: {tool} is missing: skipped")
             return SKIP
     with tempfile.TemporaryDirectory(prefix="sneak_package_") as tmp:
-        deb = build_package(build_dir, os.path.join(tmp, "out"))
+        deb = build_package(cpack, build_dir, os.path.join(tmp, "out"))
         run_lintian(deb)
         check_installed(deb, tmp)
     if failures:
@@ -121,6 +121,6 @@ def main(build_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__.strip())
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:]))
