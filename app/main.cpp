@@ -265,6 +265,9 @@ int main(int argc, char** argv) {
     shot->add_option("OUT", shotRequest.out, "The PNG file to write")->required();
     shot->add_option("--frames", shotRequest.frames, "Frames to run before the picture")
         ->check(CLI::Range(0, 100000));
+    shot->add_option("--script", shotRequest.script,
+                     "A scenario run after the scene settles, before the frames")
+        ->check(CLI::ExistingFile);
     shot->add_option("--size", shotSize, "Picture size, WxH")->check([](const std::string& s) {
         int w, h;
         return ParseSize(s, w, h) ? std::string()
