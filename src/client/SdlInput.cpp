@@ -93,4 +93,15 @@ std::optional<PadButton> MapPad(int button) {
     return std::nullopt;
 }
 
+std::optional<MouseButton> MapMouseButton(int button) {
+    switch (button) {
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace sneak::client

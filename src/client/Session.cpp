@@ -180,11 +180,30 @@ void Session::HandleEvent(const SDL_Event& e) {
         relative_ ? front_.PointerOrKeyUsed() : front_.PointerUsed();
         pointerX_ = float(e.motion.x);
         pointerY_ = float(e.motion.y);
-        if (relative_) front_.Look({float(e.motion.xrel), float(-e.motion.yrel)});
+        // A free cursor still drags the missions' camera while the right button is held.
+        if (relative_ || (e.motion.state & SDL_BUTTON_RMASK))
+            front_.Look({float(e.motion.xrel), float(-e.motion.yrel)});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (auto b = MapMouseButton(e.button.button); b && e.button.which != SDL_TOUCH_MOUSEID) {
+            engine_.GetInput().SetMouseButton(*b, false);
+            recorder_.Line(std::string("mouse-button ") +
+                           EnumNames<MouseButton>::names[size_t(*b)] + " up");
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse || e.wheel.y == 0) break;
+        engine_.GetInput().AddScroll(float(e.wheel.y));
+        recorder_.Line("mouse-wheel " + std::to_string(e.wheel.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse) break;
         front_.PointerUsed();
+        if (auto b = MapMouseButton(e.button.button)) {
+            engine_.GetInput().SetMouseButton(*b, true);
+            recorder_.Line(std::string("mouse-button ") +
+                           EnumNames<MouseButton>::names[size_t(*b)] + " down");
+        }
         if (!relative_ && e.button.button == SDL_BUTTON_LEFT)
             front_.Click(ToLayout(float(e.button.x), float(e.button.y)));
         break;
