@@ -256,6 +256,9 @@ int main(int argc, char** argv) {
                      "Settings file (default: $XDG_CONFIG_HOME/sneakhouse/settings.json)");
     play->add_flag("--force", playRequest.force, "Let --record replace an existing file");
     play->add_option("--scene", playRequest.scene, "Start in this scene (a name or a file)");
+    play->add_option("--virtual-controller", playRequest.controller,
+                     "Add a virtual game controller driven by lines read from this file or "
+                     "fifo (\"a down\", \"a up\", \"leftx -1\"); for tests");
     play->add_option("--quit-after", playRequest.quitAfter, "Quit after this many frames")
         ->check(CLI::NonNegativeNumber);
     auto* shot = app.add_subcommand("shot", "Render a scene to a PNG picture");
