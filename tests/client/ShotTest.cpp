@@ -83,6 +83,16 @@ TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
     EXPECT_GT(At(p, 20, 262).Luma(), 135);
 }
 
+// Runs `sneakhouse shot ARGS` without a display, for the faults found before any picture:
+// its exit code and what it printed.
+std::pair<int, std::string> ShotOutput(const fs::path& dir, const std::string& args) {
+    std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot " + args + " >'" +
+                      (dir / "log").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    return {rc, std::string(std::istreambuf_iterator<char>(log), {})};
+}
+
 TEST(Shot, MainMenuShowsItsPanelAndButtons) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
     Picture p;
@@ -338,12 +348,8 @@ TEST(Shot, AScriptStagesThePictureAndItsFailingLineStopsIt) {
     Pixel gone = At(staged, 160, 90);
     EXPECT_NEAR(gone.b, 153, 3) << "moved away by the script: the background shows";
 
-    std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot '" + scene + "' '" +
-                      (dir / "x.png").string() + "' --script '" + (dir / "bad.scn").string() +
-                      "' >'" + (dir / "log").string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::ifstream in(dir / "log");
-    std::string log{std::istreambuf_iterator<char>(in), {}};
+    auto [rc, log] = ShotOutput(dir, "'" + scene + "' '" + (dir / "x.png").string() +
+                                         "' --script '" + (dir / "bad.scn").string() + "'");
     EXPECT_NE(rc, 0);
     EXPECT_NE(log.find("bad.scn:2:"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(dir / "x.png"));
@@ -354,13 +360,7 @@ TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     fs::path dir = tmpl;
-    auto run = [&](const std::string& args) {
-        std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot " + args + " >'" +
-                          (dir / "log").string() + "' 2>&1";
-        int rc = std::system(cmd.c_str());
-        std::ifstream log(dir / "log");
-        return std::pair{rc, std::string(std::istreambuf_iterator<char>(log), {})};
-    };
+    auto run = [&](const std::string& args) { return ShotOutput(dir, args); };
     auto [rc1, log1] = run("NoSuchScene '" + (dir / "x.png").string() + "'");
     EXPECT_NE(rc1, 0);
     EXPECT_NE(log1.find("NoSuchScene"), std::string::npos) << log1;
