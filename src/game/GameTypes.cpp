@@ -14,6 +14,7 @@
 #include "game/ai/EnemyController2.hpp"
 #include "game/ai/EnemyHealthDamage.hpp"
 #include "game/ai/NavPointCheck.hpp"
+#include "game/core/LinkCheck.hpp"
 #include "game/frontend/LevelSelection.hpp"
 #include "game/frontend/LockedNotice.hpp"
 #include "game/frontend/MainMenuManeger.hpp"
@@ -150,6 +151,7 @@ void AddGameChecks() {
     AddNavPointCheck();
     AddSequenceChecks();
     AddPrankCheck();
+    AddLinkCheck();
 }
 
 void RegisterAll() {
