@@ -94,7 +94,7 @@ public:
     // The capture keeps the most recent lines only (and at most this much of their text),
     // so a long session cannot grow it without end.
     static constexpr size_t kCaptureLimit = 1 << 16;
-    static constexpr size_t kCaptureTextBytes = 4 << 20;
+    static constexpr size_t kCaptureTextBytes = 2 << 20;
     static const LogCapture& Captured();
     static void ClearCaptured();
     static bool Contains(LogLevel level, std::string_view text);
