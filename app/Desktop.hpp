@@ -18,6 +18,7 @@ struct ShotRequest {
     std::string out;
     int frames = 30;
     int width = 1280, height = 720;
+    std::string script; // a scenario run after the scene settles, before the frames
 };
 int RunShot(const EngineFactory& make, const ShotRequest& request);
 
@@ -28,6 +29,7 @@ struct PlayRequest {
     int quitAfter = 0;         // frames; 0 plays until the player quits
     bool simulatedAds = false; // --ads was given: show the simulated ads
     bool force = false;        // --record may replace an existing file
+    std::string controller;    // lines that drive a virtual game controller (file or fifo)
 };
 // Plays in a window; -1 when no window can be opened (the caller goes headless).
 int RunPlayWindow(const EngineFactory& make, const PlayRequest& request);

@@ -1,6 +1,7 @@
 #include "Desktop.hpp"
 
 #include "client/Desktop.hpp"
+#include "client/SdlInput.hpp"
 #include "client/Session.hpp"
 
 #include <cstdio>
@@ -27,6 +28,15 @@ int RunPlayWindow(const EngineFactory& make, const PlayRequest& r) {
     if (!desktop) {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
         return -1;
+    }
+    // After the window: the pad is one of SDL's joysticks, gone before SDL itself.
+    std::unique_ptr<client::VirtualPad> pad;
+    if (!r.controller.empty()) {
+        pad = client::VirtualPad::Open(r.controller, error);
+        if (!pad) {
+            std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+            return 1;
+        }
     }
     auto engine = make(Store::DefaultPath());
     if (!engine) return 1;

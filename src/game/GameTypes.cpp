@@ -54,6 +54,7 @@
 #include "game/sequences/GenerateColliders.hpp"
 #include "game/sequences/LookAtTrigger.hpp"
 #include "game/sequences/MakeChildEvent.hpp"
+#include "game/sequences/PhotoCamera.hpp"
 #include "game/sequences/SequenceChecks.hpp"
 #include "game/sequences/Strings.hpp"
 #include "game/sequences/TimelineController.hpp"
@@ -121,6 +122,7 @@ void RegisterGameTypes() {
     r.Register<FreeLookControl>("FreeLookControl");
     r.Register<TriggerEvents>("TriggerEvents");
     r.Register<LookAtTrigger>("LookAtTrigger");
+    r.Register<PhotoCamera>("PhotoCamera");
     r.Register<MakeChildEvent>("MakeChildEvent");
     r.Register<DelayTriggerEvent>("DelayTriggerEvent");
     r.Register<EventTriggersDelay>("EventTriggersDelay");
