@@ -18,6 +18,7 @@ struct ShotRequest {
     std::string out;
     int frames = 30;
     int width = 1280, height = 720;
+    std::string script; // a scenario run after the scene settles, before the frames
 };
 int RunShot(const EngineFactory& make, const ShotRequest& request);
 

@@ -42,8 +42,10 @@ int RunPlayWindow(const EngineFactory& make, const PlayRequest& r) {
     if (!engine) return 1;
     client::Session session(*engine, *desktop, options);
     int rc = session.Run();
-    std::printf("sneakhouse: quit in \"%s\"; progress is kept in the store\n",
-                engine->Scenes().ActiveName().c_str());
+    // A session that never reached a scene has nowhere to say it quit in.
+    if (!engine->Scenes().ActiveName().empty())
+        std::printf("sneakhouse: quit in \"%s\"; progress is kept in the store\n",
+                    engine->Scenes().ActiveName().c_str());
     return rc;
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/Desktop.hpp"
 #include "platform/app/FrontEnd.hpp"
+#include "platform/app/Scenario.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
 #include <charconv>
@@ -65,6 +66,11 @@ int RunShot(const EngineFactory& make, const ShotRequest& r) {
         return 1;
     }
     int settled = SettleFades(*engine);
+    // A script stages the picture: a level, a held item, a prank done, the camera aimed.
+    if (!r.script.empty()) {
+        ScenarioRunner runner(*engine);
+        if (!runner.RunFile(r.script)) return 1;
+    }
     for (int i = 0; i < r.frames; ++i)
         engine->RunFrame();
 

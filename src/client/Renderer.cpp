@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr int kShadowSize = 512; // filtered, so coarse texels still give soft edges
-constexpr int kMaxPoints = 8;
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
 // three columns, the colour and the texture stretch.
@@ -70,7 +70,7 @@ void main() {
 }
 )";
 
-// Built in variants by feature (SHADOWS, TEXTURED, POINTS): the software
+// Built in variants by feature (SHADOWS, TEXTURED, POINTS n, OCCLUSION): the software
 // rasteriser runs both sides of a branch, so what is off must not be in the program.
 const char* kFragmentShader = R"(
 in vec3 vShadow;
@@ -84,8 +84,7 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
-uniform int uPointCount;
-uniform vec4 uPointPos[8];   // xyz, range
+uniform vec4 uPointPos[8];   // xyz, 1 / range
 uniform vec3 uPointColor[8];
 uniform sampler2D uOcclusion;
 uniform vec2 uScreen; // 1 / framebuffer size
@@ -108,11 +107,13 @@ void main() {
 #endif
     light += uLightColor * diffuse;
 #ifdef POINTS
-    for (int i = 0; i < uPointCount; ++i) {
+    // Unrolled: a fixed count turns the uniform reads into constants.
+    for (int i = 0; i < POINTS; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
-        float dist = length(d);
-        float fade = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-        light += uPointColor[i] * (fade * fade * max(dot(n, d / max(dist, 1e-4)), 0.0));
+        float dd = max(dot(d, d), 1e-8);
+        float inv = inversesqrt(dd);
+        float fade = clamp(1.0 - dd * inv * uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i] * (fade * fade * max(dot(n, d), 0.0) * inv);
     }
 #endif
     vec3 color = base * light;
@@ -492,7 +493,8 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     std::string defines;
     if (features & kShadows) defines += "#define SHADOWS\n";
     if (features & kTextured) defines += "#define TEXTURED\n";
-    if (features & kPoints) defines += "#define POINTS\n";
+    if (unsigned points = features >> kPointShift)
+        defines += "#define POINTS " + std::to_string(points) + "\n";
     if (features & kOcclusion) defines += "#define OCCLUSION\n";
     p.id = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kVertexShader),
                 Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentShader));
@@ -504,7 +506,6 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     p.ground = at("uGround");
     p.eye = at("uEye");
     p.lightViewProj = at("uLightViewProj");
-    p.pointCount = at("uPointCount");
     p.pointPos = at("uPointPos");
     p.pointColor = at("uPointColor");
     p.screen = at("uScreen");
@@ -606,9 +607,14 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
         Vec3 wh{std::fabs(x.x) * h.x + std::fabs(y.x) * h.y + std::fabs(z.x) * h.z,
                 std::fabs(x.y) * h.x + std::fabs(y.y) * h.y + std::fabs(z.y) * h.z,
                 std::fabs(x.z) * h.x + std::fabs(y.z) * h.y + std::fabs(z.z) * h.z};
-        Item it{
-            shapeIndex, m->material.mainTexture, 0, int(instances_.size()), m->castShadows, wc - wh,
-            wc + wh};
+        Item it{shapeIndex,
+                m->material.mainTexture,
+                0,
+                int(instances_.size()),
+                m->castShadows,
+                0,
+                wc - wh,
+                wc + wh};
         if (!BoxInside(planes, it.min, it.max)) {
             if (!m->castShadows) continue;
             it.distance = -1; // a shadow caster only
@@ -648,13 +654,15 @@ void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
         const Item &x = items_[size_t(a)], &y = items_[size_t(b)];
         if (x.shape != y.shape) return x.shape < y.shape;
         if (x.texture != y.texture) return x.texture < y.texture;
+        if (x.lights != y.lights) return x.lights < y.lights;
         // Casters keep one order, so an unchanged scene gives the same shadow map input.
         return casters ? x.instance < y.instance : x.distance < y.distance;
     });
     for (size_t i = 0; i < order_.size(); ++i) {
         const Item& it = items_[size_t(order_[i])];
-        if (out.empty() || out.back().shape != it.shape || out.back().texture != it.texture)
-            out.push_back({it.shape, it.texture, int(upload_.size()), 0, it.distance});
+        if (out.empty() || out.back().shape != it.shape || out.back().texture != it.texture ||
+            out.back().lights != it.lights)
+            out.push_back({it.shape, it.texture, it.lights, int(upload_.size()), 0, it.distance});
         upload_.push_back(instances_[size_t(it.instance)]);
         ++out.back().count;
     }
@@ -666,14 +674,25 @@ void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
 
 void Renderer::DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting) {
     const Texture* bound = nullptr;
-    bool first = true;
+    const MainProgram* program = nullptr;
+    unsigned features = 0, lights = 0;
     for (const Batch& b : batches) {
         const Shape& s = shapes_[size_t(b.shape)];
-        if (lighting && (first || b.texture != bound)) {
-            UseVariant(*lighting, b.texture != nullptr);
-            if (b.texture) glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+        if (lighting) {
+            // A point light costs every pixel it is computed for, so each batch is lit
+            // only by the lights that reach it.
+            unsigned want = lighting->features | (b.texture ? kTextured : 0u) |
+                            (unsigned(std::popcount(b.lights)) << kPointShift);
+            if (!program || want != features) {
+                program = &UseVariant(*lighting, want);
+                features = want;
+                lights = 0;
+            }
+            if (b.lights && b.lights != lights) UsePoints(*program, *lighting, b.lights);
+            lights = b.lights;
+            if (b.texture && b.texture != bound)
+                glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
             bound = b.texture;
-            first = false;
         }
         glBindVertexArray(s.vao);
         SetInstanceAttributes(size_t(b.first), sizeof(Instance));
@@ -813,6 +832,32 @@ void Renderer::Draw(const World& world, int width, int height) {
             it.caster = it.caster && it.min.y < top;
     }
 
+    // The point lights that reach into the view, and for each mesh those that reach it.
+    float pointPos[kMaxPointLights * 4];
+    float pointColor[kMaxPointLights * 3];
+    int points = 0;
+    for (const Light* l : lights_) {
+        if (l->kind != LightKind::Point || points == kMaxPointLights || l->range <= 0) continue;
+        Vec3 p = l->Object().Position();
+        Vec3 r{l->range, l->range, l->range};
+        if (!BoxInside(planes, p - r, p + r)) continue;
+        Vec3 c = Linear(l->color) * l->intensity;
+        pointPos[points * 4] = p.x, pointPos[points * 4 + 1] = p.y, pointPos[points * 4 + 2] = p.z;
+        pointPos[points * 4 + 3] = l->range;
+        pointColor[points * 3] = c.x, pointColor[points * 3 + 1] = c.y,
+                            pointColor[points * 3 + 2] = c.z;
+        ++points;
+    }
+    for (Item& it : items_) {
+        if (it.distance < 0) continue;
+        for (int i = 0; i < points; ++i) {
+            const float* p = &pointPos[i * 4];
+            Vec3 c{std::clamp(p[0], it.min.x, it.max.x), std::clamp(p[1], it.min.y, it.max.y),
+                   std::clamp(p[2], it.min.z, it.max.z)};
+            Vec3 d = c - Vec3{p[0], p[1], p[2]};
+            if (Dot(d, d) < p[3] * p[3]) it.lights |= 1u << unsigned(i);
+        }
+    }
     upload_.clear();
     MakeBatches(false, viewBatches_);
     if (shadows) MakeBatches(true, shadowBatches_);
@@ -858,32 +903,15 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.features = (shadows ? kShadows : 0u) | (ao ? kOcclusion : 0u);
     lighting.screen[0] = 1.0f / float(std::max(width, 1));
     lighting.screen[1] = 1.0f / float(std::max(height, 1));
+    lighting.points = points;
+    lighting.pointPos = pointPos;
+    lighting.pointColor = pointColor;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, ao ? aoTex_ : whiteTex_);
     glActiveTexture(GL_TEXTURE0);
 
-    // The point lights that reach into the view, nearest first.
-    float pointPos[kMaxPoints * 4];
-    float pointColor[kMaxPoints * 3];
-    int points = 0;
-    for (const Light* l : lights_) {
-        if (l->kind != LightKind::Point || points == kMaxPoints || l->range <= 0) continue;
-        Vec3 p = l->Object().Position();
-        Vec3 r{l->range, l->range, l->range};
-        if (!BoxInside(planes, p - r, p + r)) continue;
-        Vec3 c = Linear(l->color) * l->intensity;
-        pointPos[points * 4] = p.x, pointPos[points * 4 + 1] = p.y, pointPos[points * 4 + 2] = p.z;
-        pointPos[points * 4 + 3] = l->range;
-        pointColor[points * 3] = c.x, pointColor[points * 3 + 1] = c.y,
-                            pointColor[points * 3 + 2] = c.z;
-        ++points;
-    }
-    lighting.points = points;
-    lighting.pointPos = pointPos;
-    lighting.pointColor = pointColor;
-    if (points) lighting.features |= kPoints;
     DrawBatches(viewBatches_, &lighting);
     if (!effects_.empty()) DrawParticles(view, viewProj);
     glDisable(GL_CULL_FACE);
@@ -891,8 +919,8 @@ void Renderer::Draw(const World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void Renderer::UseVariant(const Lighting& l, bool textured) {
-    const MainProgram& p = Variant(l.features | (textured ? kTextured : 0u));
+const Renderer::MainProgram& Renderer::UseVariant(const Lighting& l, unsigned features) {
+    const MainProgram& p = Variant(features);
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, l.viewProj->data());
     glUniform3f(p.light, l.lightDir.x, l.lightDir.y, l.lightDir.z);
@@ -901,12 +929,22 @@ void Renderer::UseVariant(const Lighting& l, bool textured) {
     glUniform3f(p.ground, l.ground.x, l.ground.y, l.ground.z);
     glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, l.lightViewProj->data());
-    glUniform1i(p.pointCount, l.points);
-    if (l.features & kOcclusion) glUniform2f(p.screen, l.screen[0], l.screen[1]);
-    if (l.points) {
-        glUniform4fv(p.pointPos, l.points, l.pointPos);
-        glUniform3fv(p.pointColor, l.points, l.pointColor);
+    if (features & kOcclusion) glUniform2f(p.screen, l.screen[0], l.screen[1]);
+    return p;
+}
+
+void Renderer::UsePoints(const MainProgram& p, const Lighting& l, unsigned lights) {
+    float pos[kMaxPointLights * 4], color[kMaxPointLights * 3];
+    int n = 0;
+    for (int i = 0; i < l.points; ++i) {
+        if (!(lights & (1u << unsigned(i)))) continue;
+        std::copy(l.pointPos + i * 4, l.pointPos + i * 4 + 3, pos + n * 4);
+        pos[n * 4 + 3] = 1 / l.pointPos[i * 4 + 3];
+        std::copy(l.pointColor + i * 3, l.pointColor + i * 3 + 3, color + n * 3);
+        ++n;
     }
+    glUniform4fv(p.pointPos, n, pos);
+    glUniform3fv(p.pointColor, n, color);
 }
 
 void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {

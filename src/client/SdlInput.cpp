@@ -102,6 +102,17 @@ std::optional<PadButton> MapPad(int button) {
     return std::nullopt;
 }
 
+std::optional<MouseButton> MapMouseButton(int button) {
+    switch (button) {
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<PadLine> ParsePadLine(std::string_view line, std::string& error) {
     error.clear();
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);

@@ -18,6 +18,9 @@ std::optional<Key> MapKey(int scancode);
 // A controller axis as a stick axis of -1..1, y up, with a dead zone around the centre.
 std::optional<StickAxis> MapAxis(int axis, int raw, float& value);
 std::optional<PadButton> MapPad(int button);
+// The mouse buttons the game reads itself (the right one turns the missions' camera); the
+// left one stays a click on the widgets.
+std::optional<MouseButton> MapMouseButton(int button);
 
 // One line of a virtual controller's input: "a down", "dpdown up", "leftx -1".
 // Button and axis names are SDL's game controller names.

@@ -21,25 +21,25 @@ struct AsyncOperation {
 enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Operation };
 
 // What a suspended routine waits for, and the scheduler's bookkeeping for it. It lives
-// in the routine's promise so that resuming touches one cache line of memory; the
-// operation is only borrowed (the awaiter holding it lives in the routine's frame until
-// the routine resumes), so a wait costs no reference count.
+// in the routine's promise and is kept to 16 bytes so that a routine's whole frame fits
+// one cache line: resuming then touches one line of memory. The operation is only
+// borrowed (the awaiter holding it lives in the routine's frame until the routine
+// resumes), so a wait costs no reference count. A routine is on at most one queue, and
+// on none while it runs, so the list link shares its storage with the wait's length.
 struct Wait {
-    WaitKind kind = WaitKind::None;
-    // Scheduler state: where the routine is queued, whether it runs or was stopped.
-    uint8_t place = 0;
-    bool running = false;
-    bool cancelled = false;
-    uint32_t armedFrame = 0; // low bits of the frame that armed the wait
-    uint32_t slot = 0;
     union {
         double seconds; // the wait's length, then the time it ends
         const AsyncOperation* operation;
+        Wait* next; // one-frame waiters' list
     };
-    Wait* next = nullptr; // one-frame waiters' list
-    uint64_t seq = 0;     // start order
+    uint32_t slot = 0;
+    WaitKind kind = WaitKind::None;
+    // Scheduler state: where the routine is queued (or that it runs), whether it was stopped.
+    uint8_t place = 0;
+    bool cancelled = false;
     Wait() : seconds(0) {}
 };
+static_assert(sizeof(Wait) == 16);
 
 // Memory for routine frames, kept by size once a routine ends: a routine started again
 // and again (a door closing after every opening) takes back a frame it had before
@@ -95,9 +95,16 @@ private:
     Handle handle_;
 };
 
+// Awaiters are kept small: each is stored in the routine's frame across its wait.
+struct FrameAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept { h.promise().wait.kind = WaitKind::Frame; }
+    void await_resume() const noexcept {}
+};
+
 struct WaitAwaiter {
+    float seconds;
     WaitKind kind;
-    double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept {
         Wait& w = h.promise().wait;
@@ -121,14 +128,14 @@ struct OperationAwaiter {
 
 // Seconds of scaled game time: frozen while the time scale is 0.
 inline WaitAwaiter Seconds(float s) {
-    return {WaitKind::Seconds, double(s)};
+    return {s, WaitKind::Seconds};
 }
 // Seconds of unscaled time.
 inline WaitAwaiter RealSeconds(float s) {
-    return {WaitKind::RealSeconds, double(s)};
+    return {s, WaitKind::RealSeconds};
 }
-inline WaitAwaiter NextFrame() {
-    return {WaitKind::Frame, 0};
+inline FrameAwaiter NextFrame() {
+    return {};
 }
 inline OperationAwaiter Until(std::shared_ptr<const AsyncOperation> op) {
     return {std::move(op)};

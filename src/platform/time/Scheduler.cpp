@@ -52,20 +52,20 @@ void Scheduler::List::Append(List& other) {
     other = {};
 }
 
-Scheduler::List Scheduler::Merge(List a, List b) {
+Scheduler::List Scheduler::Merge(List a, List b) const {
     if (a.Empty()) return b;
     if (b.Empty()) return a;
     List out;
     while (!a.Empty() && !b.Empty())
-        out.Push(a.head->seq < b.head->seq ? a.Pop() : b.Pop());
+        out.Push(SeqOf(a.head) < SeqOf(b.head) ? a.Pop() : b.Pop());
     out.Append(a);
     out.Append(b);
     return out;
 }
 
-bool Scheduler::LaterDue(const Wait* a, const Wait* b) {
+bool Scheduler::LaterDue(const Wait* a, const Wait* b) const {
     // The heap's top is the earliest end; ties go to the earlier started.
-    return a->seconds != b->seconds ? a->seconds > b->seconds : a->seq > b->seq;
+    return a->seconds != b->seconds ? a->seconds > b->seconds : SeqOf(a) > SeqOf(b);
 }
 
 Wait* Scheduler::Find(RoutineId id) const {
@@ -102,13 +102,12 @@ RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     Wait* w = &h.promise().wait;
     slots_[slot].wait = w;
     slots_[slot].owner = owner;
+    slots_[slot].seq = nextSeq_++;
     w->slot = slot;
-    w->seq = nextSeq_++;
+    w->place = kRunning;
     ++running_;
     const RoutineId id = IdOf(slot, slots_[slot].generation);
-    w->running = true;
     h.resume();
-    w->running = false;
     if (w->cancelled || h.done())
         Destroy(w);
     else
@@ -133,18 +132,14 @@ void Scheduler::StopTask(Wait* w) {
     switch (w->place) {
     case kTimed:
         erase(timed_);
-        std::make_heap(timed_.begin(), timed_.end(), LaterDue);
+        std::make_heap(timed_.begin(), timed_.end(), later_);
         Destroy(w);
         return;
     case kOther:
         erase(other_);
         Destroy(w);
         return;
-    case kOut:
-        if (!w->running) {
-            Destroy(w);
-            return;
-        }
+    case kRunning:
         break; // destroyed once it suspends
     default:
         break;
@@ -154,7 +149,7 @@ void Scheduler::StopTask(Wait* w) {
 }
 
 void Scheduler::Arm(Wait* w, bool started) {
-    w->armedFrame = uint32_t(clock_.Frame());
+    ArmedFrameOf(w) = uint32_t(clock_.Frame());
     switch (w->kind) {
     case WaitKind::None:
     case WaitKind::Frame:
@@ -170,7 +165,7 @@ void Scheduler::Arm(Wait* w, bool started) {
         w->place = kTimed;
         w->seconds += clock_.Time();
         timed_.push_back(w);
-        std::push_heap(timed_.begin(), timed_.end(), LaterDue);
+        std::push_heap(timed_.begin(), timed_.end(), later_);
         return;
     case WaitKind::RealSeconds:
         w->seconds += clock_.RealTime();
@@ -182,20 +177,19 @@ void Scheduler::Arm(Wait* w, bool started) {
     }
 }
 
-inline void Scheduler::Resume(Wait* w) {
+// Returns true when the routine waits for the next frame again; the caller lists it.
+inline bool Scheduler::Resume(Wait* w) {
     Routine::Handle h = HandleOf(w);
-    w->place = kOut;
-    w->running = true;
+    w->place = kRunning;
     h.resume();
-    w->running = false;
-    if (w->cancelled || h.done())
+    if (w->cancelled || h.done()) [[unlikely]]
         Destroy(w);
-    else if (w->kind == WaitKind::Frame) {
-        // The common case, armed in place: the next frame's list, in start order.
+    else if (w->kind == WaitKind::Frame) [[likely]] {
         w->place = kListed;
-        nextFrame_.Push(w);
+        return true;
     } else
         Arm(w, false);
+    return false;
 }
 
 void Scheduler::Stop(RoutineId id) {
@@ -220,7 +214,7 @@ void Scheduler::DropDeadOwners() {
     seenDeaths_ = handles_.Deaths();
     for (size_t i = 0; i < slots_.size(); ++i) {
         Wait* w = slots_[i].wait;
-        if (w && !w->running && !Alive(slots_[i].owner)) StopTask(w);
+        if (w && w->place != kRunning && !Alive(slots_[i].owner)) StopTask(w);
     }
 }
 
@@ -241,10 +235,10 @@ void Scheduler::CollectDue(uint64_t frame) {
     const auto thisFrame = uint32_t(frame);
     const double now = clock_.Time() + kTimeSlack;
     while (!timed_.empty() && timed_.front()->seconds <= now) {
-        std::pop_heap(timed_.begin(), timed_.end(), LaterDue);
+        std::pop_heap(timed_.begin(), timed_.end(), later_);
         Wait* w = timed_.back();
         timed_.pop_back();
-        if (w->armedFrame == thisFrame)
+        if (ArmedFrameOf(w) == thisFrame)
             held_.push_back(w);
         else {
             w->place = kDue;
@@ -253,13 +247,13 @@ void Scheduler::CollectDue(uint64_t frame) {
     }
     for (Wait* w : held_) {
         timed_.push_back(w);
-        std::push_heap(timed_.begin(), timed_.end(), LaterDue);
+        std::push_heap(timed_.begin(), timed_.end(), later_);
     }
     held_.clear();
     if (!other_.empty()) {
         const double real = clock_.RealTime() + kTimeSlack;
         std::erase_if(other_, [&](Wait* w) {
-            if (w->armedFrame == thisFrame) return false;
+            if (ArmedFrameOf(w) == thisFrame) return false;
             const bool over = w->kind == WaitKind::RealSeconds
                                   ? real >= w->seconds
                                   : !w->operation || w->operation->done;
@@ -271,7 +265,8 @@ void Scheduler::CollectDue(uint64_t frame) {
         });
     }
     if (due_.size() > 1)
-        std::sort(due_.begin(), due_.end(), [](Wait* a, Wait* b) { return a->seq < b->seq; });
+        std::sort(due_.begin(), due_.end(),
+                  [this](Wait* a, Wait* b) { return SeqOf(a) < SeqOf(b); });
 }
 
 void Scheduler::Tick() {
@@ -281,7 +276,7 @@ void Scheduler::Tick() {
 
     // Routines started outside a Tick join once their starting frame is over.
     List ready;
-    while (!fresh_.Empty() && fresh_.head->armedFrame != uint32_t(frame)) {
+    while (!fresh_.Empty() && ArmedFrameOf(fresh_.head) != uint32_t(frame)) {
         Wait* w = fresh_.Pop();
         w->place = kListed;
         ready.Push(w);
@@ -292,10 +287,15 @@ void Scheduler::Tick() {
     lastTickFrame_ = frame;
     CollectDue(frame);
 
+    // The common case, re-armed in place: the next frame's list, in start order. The
+    // due list keeps its length through the loop (a start may move its storage).
+    List again;
+    const size_t dueCount = due_.size();
+    const uint64_t& deaths = handles_.Deaths();
     size_t d = 0;
     for (;;) {
         Wait* w;
-        if (d < due_.size() && (waiting.Empty() || due_[d]->seq < waiting.head->seq))
+        if (d < dueCount && (waiting.Empty() || SeqOf(due_[d]) < SeqOf(waiting.head)))
             w = due_[d++];
         else if (!waiting.Empty()) {
             w = waiting.Pop();
@@ -304,15 +304,17 @@ void Scheduler::Tick() {
         } else
             break;
         // A routine whose owner died with its object is dropped without resuming.
-        if (handles_.Deaths() != seenDeaths_) DropDeadOwners();
-        if (w->cancelled) {
+        if (deaths != seenDeaths_) [[unlikely]]
+            DropDeadOwners();
+        if (w->cancelled) [[unlikely]] {
             w->cancelled = false; // counted out when it was stopped
             ++running_;
             Destroy(w);
             continue;
         }
-        Resume(w);
+        if (Resume(w)) again.Push(w);
     }
+    nextFrame_ = Merge(std::exchange(nextFrame_, {}), again);
     due_.clear();
     frameWaiters_ = Merge(std::exchange(frameWaiters_, {}), std::exchange(nextFrame_, {}));
     frameWaiters_.Append(startedInTick_);

@@ -51,13 +51,17 @@ public:
     void Tick();
 
 private:
-    // Where a routine is queued; stored in its Wait::place.
-    enum Place : uint8_t { kOut, kListed, kFresh, kTimed, kOther, kDue };
-    // A started routine: its promise, and who owns it (read only by stops and sweeps).
+    // Where a routine is queued, stored in its Wait::place; kRunning while it runs.
+    enum Place : uint8_t { kRunning, kListed, kFresh, kTimed, kOther, kDue };
+    // A started routine: its promise, its start order, the frame that armed its wait and
+    // who owns it. Kept beside the routine rather than in its frame, which stays one
+    // cache line; the common one-frame resume reads none of it.
     struct Slot {
         Wait* wait = nullptr;
+        uint64_t seq = 0; // start order
         TaskOwner owner;
         uint32_t generation = 1;
+        uint32_t armedFrame = 0; // low bits of the frame that armed the wait
     };
     struct List {
         Wait* head = nullptr;
@@ -90,18 +94,26 @@ private:
 
     Wait* Find(RoutineId id) const;
     bool Alive(const TaskOwner& owner) const;
-    void Resume(Wait* w);
+    bool Resume(Wait* w);
     void Arm(Wait* w, bool started);
     void Destroy(Wait* w);
     void StopTask(Wait* w);
     void DropDeadOwners();
     void CollectDue(uint64_t frame);
-    static List Merge(List a, List b);
-    static bool LaterDue(const Wait* a, const Wait* b);
+    List Merge(List a, List b) const;
+    bool LaterDue(const Wait* a, const Wait* b) const;
+    uint64_t SeqOf(const Wait* w) const { return slots_[w->slot].seq; }
+    uint32_t& ArmedFrameOf(const Wait* w) { return slots_[w->slot].armedFrame; }
     static Routine::Handle HandleOf(Wait* w);
+
+    struct Later {
+        const Scheduler* scheduler;
+        bool operator()(const Wait* a, const Wait* b) const { return scheduler->LaterDue(a, b); }
+    };
 
     const Clock& clock_;
     const HandleTable& handles_;
+    Later later_{this};
     uint64_t seenDeaths_ = 0;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
