@@ -1044,24 +1044,30 @@ void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {
     Vec3 right = view.rotation * Vec3::Right(), up = view.rotation * Vec3::Up();
     for (const ParticleEffect* e : effects_) {
         if (view.camera && !view.camera->WithinDrawDistance(e->Object())) continue;
-        // Billboards facing the camera, flying out from the object and fading.
-        float t = e->Elapsed();
-        float life =
-            e->loop ? std::fmod(t, 1.0f) : std::min(t / std::max(e->duration, 0.01f), 1.0f);
-        Vec3 origin = e->Object().Position();
-        for (uint32_t i = 0; i < 24; ++i) {
-            float phase = e->loop ? std::fmod(life + Hash(i * 7 + 3), 1.0f) : life;
-            Vec3 dir =
-                Vec3{Hash(i * 3) - 0.5f, Hash(i * 3 + 1) * 0.8f + 0.2f, Hash(i * 3 + 2) - 0.5f}
-                    .Normalized();
-            Vec3 p = origin + dir * (phase * 1.5f);
-            float half = 0.08f * (1.2f - phase);
-            float alpha = 1 - phase;
+        // Billboards facing the camera: squares, or turning triangles for shards.
+        const float t = e->Elapsed();
+        const Vec3 origin = e->Object().Position();
+        const int count = std::clamp(e->count, 0, ParticleEffect::kMaxParticles);
+        for (int i = 0; i < count; ++i) {
+            Particle q = e->Sample(i, t);
+            if (q.alpha <= 0) continue;
+            Vec3 p = origin + q.offset;
+            auto put = [&](Vec3 v) {
+                particleVerts_.insert(particleVerts_.end(),
+                                      {v.x, v.y, v.z, q.color.x, q.color.y, q.color.z, q.alpha});
+            };
+            if (e->kind == ParticleKind::Shards) {
+                for (int k = 0; k < 3; ++k) {
+                    float a = q.spin + float(k) * 2.0944f;
+                    put(p + (right * std::cos(a) + up * std::sin(a)) * q.size * (k ? 1.0f : 1.8f));
+                }
+                continue;
+            }
+            float half = q.size;
             Vec3 a = p - right * half - up * half, b = p + right * half - up * half,
                  c = p + right * half + up * half, d = p - right * half + up * half;
-            for (Vec3 q : {a, b, c, a, c, d})
-                particleVerts_.insert(particleVerts_.end(),
-                                      {q.x, q.y, q.z, e->color.x, e->color.y, e->color.z, alpha});
+            for (Vec3 v : {a, b, c, a, c, d})
+                put(v);
         }
     }
     if (particleVerts_.empty()) return;
