@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sneak {
 
@@ -18,6 +19,11 @@ struct ShotRequest {
     std::string out;
     int frames = 30;
     int width = 1280, height = 720;
+    // A pose for the drawing camera, {x, y, z, pitch, yaw} in world units and degrees;
+    // empty keeps the scene's.
+    std::vector<float> camera;
+    std::vector<std::string> hide; // object paths turned off for the picture (a ceiling)
+    std::string script;            // a scenario run after the scene settles, before the frames
 };
 int RunShot(const EngineFactory& make, const ShotRequest& request);
 
@@ -28,6 +34,7 @@ struct PlayRequest {
     int quitAfter = 0;         // frames; 0 plays until the player quits
     bool simulatedAds = false; // --ads was given: show the simulated ads
     bool force = false;        // --record may replace an existing file
+    std::string controller;    // lines that drive a virtual game controller (file or fifo)
 };
 // Plays in a window; -1 when no window can be opened (the caller goes headless).
 int RunPlayWindow(const EngineFactory& make, const PlayRequest& request);

@@ -1,6 +1,7 @@
 #include "Desktop.hpp"
 
 #include "client/Desktop.hpp"
+#include "client/SdlInput.hpp"
 #include "client/Session.hpp"
 
 #include <cstdio>
@@ -28,12 +29,23 @@ int RunPlayWindow(const EngineFactory& make, const PlayRequest& r) {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
         return -1;
     }
+    // After the window: the pad is one of SDL's joysticks, gone before SDL itself.
+    std::unique_ptr<client::VirtualPad> pad;
+    if (!r.controller.empty()) {
+        pad = client::VirtualPad::Open(r.controller, error);
+        if (!pad) {
+            std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+            return 1;
+        }
+    }
     auto engine = make(Store::DefaultPath());
     if (!engine) return 1;
     client::Session session(*engine, *desktop, options);
     int rc = session.Run();
-    std::printf("sneakhouse: quit in \"%s\"; progress is kept in the store\n",
-                engine->Scenes().ActiveName().c_str());
+    // A session that never reached a scene has nowhere to say it quit in.
+    if (!engine->Scenes().ActiveName().empty())
+        std::printf("sneakhouse: quit in \"%s\"; progress is kept in the store\n",
+                    engine->Scenes().ActiveName().c_str());
     return rc;
 }
 

@@ -1,5 +1,6 @@
 // The sneakhouse command: play the game, run scenario scripts, check the scene data.
 
+#include "Assets.hpp"
 #include "Bot.hpp"
 #include "Desktop.hpp"
 #include "game/GameTypes.hpp"
@@ -27,31 +28,19 @@ using namespace sneak;
 namespace {
 
 struct GlobalOptions {
-    std::string store; // empty: the command's default
-    std::string assets;
+    std::string store;  // empty: the command's default
+    std::string assets; // the folder found, once resolved
     std::string logFile;
     std::string platform; // empty: the machine's own
     std::string ads;      // simulated ads networks: "interstitial=none,delay=0.5,..."
     bool quiet = false;
 };
 
-fs::path FindAssets(const std::string& flag) {
-    if (!flag.empty()) return flag;
-    if (const char* env = std::getenv("SNEAKHOUSE_ASSETS"); env && *env) return env;
-    // An installed copy: PREFIX/bin/sneakhouse beside PREFIX/share/sneakhouse/assets.
-    std::error_code ec;
-    fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
-                         "share" / "sneakhouse" / "assets";
-    if (!ec && fs::exists(installed / "scenes.json", ec)) return installed;
-    if (fs::exists(SNEAK_SOURCE_ASSETS)) return SNEAK_SOURCE_ASSETS;
-    return fs::current_path() / "assets";
-}
-
 // Creates the engine or explains why it cannot.
 std::unique_ptr<Engine> MakeEngine(const GlobalOptions& g, const std::string& defaultStore) {
     game::RegisterAll();
     EngineOptions options;
-    options.assetDir = FindAssets(g.assets);
+    options.assetDir = g.assets;
     options.storePath = g.store.empty() ? defaultStore : g.store;
     DataErrors errors;
     auto engine = Engine::Create(options, errors);
@@ -230,9 +219,13 @@ int main(int argc, char** argv) {
     app.add_option("--store", g.store,
                    "Store file (default: $XDG_DATA_HOME/sneakhouse/store.db for play; :memory: "
                    "for run and check)");
-    app.add_option("--assets", g.assets, "Asset folder (default: the one built with)")
+    app.add_option("--assets", g.assets,
+                   "Asset folder (default: $SNEAKHOUSE_ASSETS, else the installed one; a binary "
+                   "in its build folder falls back to the source tree)")
+        ->type_name("DIR")
         ->check([](const std::string& dir) {
-            return fs::is_directory(dir) ? std::string() : "no asset folder \"" + dir + "\"";
+            const std::string fault = AssetFolderFault(dir);
+            return fault.empty() ? fault : "no asset folder \"" + dir + "\" (" + fault + ")";
         });
     app.add_option("--log-file", g.logFile, "Also append the log to this file");
     app.add_flag("--quiet", g.quiet, "Keep the log off the console");
@@ -263,6 +256,9 @@ int main(int argc, char** argv) {
                      "Settings file (default: $XDG_CONFIG_HOME/sneakhouse/settings.json)");
     play->add_flag("--force", playRequest.force, "Let --record replace an existing file");
     play->add_option("--scene", playRequest.scene, "Start in this scene (a name or a file)");
+    play->add_option("--virtual-controller", playRequest.controller,
+                     "Add a virtual game controller driven by lines read from this file or "
+                     "fifo (\"a down\", \"a up\", \"leftx -1\"); for tests");
     play->add_option("--quit-after", playRequest.quitAfter, "Quit after this many frames")
         ->check(CLI::NonNegativeNumber);
     auto* shot = app.add_subcommand("shot", "Render a scene to a PNG picture");
@@ -272,11 +268,20 @@ int main(int argc, char** argv) {
     shot->add_option("OUT", shotRequest.out, "The PNG file to write")->required();
     shot->add_option("--frames", shotRequest.frames, "Frames to run before the picture")
         ->check(CLI::Range(0, 100000));
+    shot->add_option("--script", shotRequest.script,
+                     "A scenario run after the scene settles, before the frames")
+        ->check(CLI::ExistingFile);
     shot->add_option("--size", shotSize, "Picture size, WxH")->check([](const std::string& s) {
         int w, h;
         return ParseSize(s, w, h) ? std::string()
                                   : "size is WxH with each 16..8192, got \"" + s + "\"";
     });
+    shot->add_option("--camera", shotRequest.camera,
+                     "Draw from X,Y,Z with PITCH,YAW degrees (90 looks straight down)")
+        ->delimiter(',')
+        ->expected(5);
+    shot->add_option("--hide", shotRequest.hide, "Turn this object path off for the picture")
+        ->delimiter(',');
     std::string scenario;
     auto* run = app.add_subcommand("run", "Run a scenario script headless");
     bool listCommands = false;
@@ -322,10 +327,13 @@ int main(int argc, char** argv) {
                              "Run with --help for more information.\n");
         return 2;
     }
-    if (const char* env = std::getenv("SNEAKHOUSE_ASSETS");
-        g.assets.empty() && env && *env && !fs::is_directory(env)) {
-        std::fprintf(stderr, "sneakhouse: SNEAKHOUSE_ASSETS names no asset folder \"%s\"\n", env);
-        return 2;
+    if (!*types && !(*run && listCommands)) {
+        const AssetSearch assets = FindAssets(ThisBinaryPlaces(g.assets));
+        if (assets.found.empty()) {
+            std::fprintf(stderr, "sneakhouse: %s\n", assets.error.c_str());
+            return 2;
+        }
+        g.assets = assets.found.string();
     }
 
     Log::SetConsole(!g.quiet);

@@ -1,10 +1,13 @@
 // Milliseconds a frame of the scene renderer: a level (level 0 of "GamePlay" by default)
-// drawn off screen at 1280 × 720 for 600 frames, each finished before the next starts,
-// with the full look and with shadows and ambient occlusion off. Needs a display (Xvfb)
-// or SDL's offscreen driver (SDL_VIDEODRIVER=offscreen).
+// drawn off screen at 1280 x 720 for 600 frames while it is played (the owner on his
+// patrol, the player walking and turning), each frame drawn with the full look and with
+// shadows and ambient occlusion off, side by side, so both see the same scene and the
+// same machine load. Every draw is finished before the next starts. Uses the display
+// when there is one and SDL's offscreen driver when not; llvmpipe gets four threads
+// unless LP_NUM_THREADS says otherwise.
 //
 //   bench_render [--scene=NAME|FILE] [--level=N] [--frames=N] [--size=WxH]
-
+//                [--benchmark_out=FILE.json] (other --benchmark_* flags are ignored)
 #include "client/Desktop.hpp"
 #include "client/Renderer.hpp"
 #include "game/GameTypes.hpp"
@@ -17,12 +20,17 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace sneak;
 
@@ -31,6 +39,7 @@ namespace {
 struct Args {
     std::string scene = "GamePlay";
     int level = 0, frames = 600, width = 1280, height = 720;
+    std::string out; // Google Benchmark's JSON shape, for scripts/bench
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -54,6 +63,10 @@ bool Parse(int argc, char** argv, Args& a) {
             if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 16 ||
                 a.height < 16)
                 return false;
+        } else if (value("--benchmark_out", v)) {
+            a.out = v;
+        } else if (s.rfind("--benchmark_", 0) == 0) {
+            // scripts/bench passes its flags to every program
         } else {
             return false;
         }
@@ -61,24 +74,110 @@ bool Parse(int argc, char** argv, Args& a) {
     return true;
 }
 
-// The world steps between frames, as in play, so what moves is drawn anew (the shadow
-// map too); only the drawing is timed.
-double MsPerFrame(client::Renderer& renderer, Engine& engine, const Args& a, unsigned fbo) {
-    for (int i = 0; i < 20; ++i) { // shaders compiled, shapes and textures made
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        renderer.Draw(engine.GetWorld(), a.width, a.height);
+struct Look {
+    const char* name;
+    bool shadows, occlusion;
+};
+constexpr std::array<Look, 4> kLooks{{{"full", true, true},
+                                      {"plain", false, false},
+                                      {"shadows", true, false},
+                                      {"occlusion", false, true}}};
+
+struct Times {
+    std::vector<double> ms;
+    double cpuMs = 0; // of every thread, the rasteriser's too: steadier than the wall under load
+    double Mean() const {
+        double sum = 0;
+        for (double m : ms)
+            sum += m;
+        return ms.empty() ? 0 : sum / double(ms.size());
     }
+    double Median() {
+        if (ms.empty()) return 0;
+        std::vector<double> sorted = ms;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void DrawOnce(client::Renderer& renderer, World& world, const Args& a, unsigned fbo, Times* times) {
+    auto start = std::chrono::steady_clock::now();
+    double cpu = CpuMs();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    renderer.Draw(world, a.width, a.height);
     glFinish();
-    std::chrono::steady_clock::duration spent{};
-    for (int i = 0; i < a.frames; ++i) {
-        engine.RunFrame();
-        auto start = std::chrono::steady_clock::now();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        renderer.Draw(engine.GetWorld(), a.width, a.height);
-        glFinish();
-        spent += std::chrono::steady_clock::now() - start;
+    if (!times) return;
+    times->cpuMs += CpuMs() - cpu;
+    times->ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+}
+
+void Use(client::Renderer& renderer, const Look& look) {
+    renderer.look.shadows = look.shadows;
+    renderer.look.ambientOcclusion = look.occlusion;
+}
+
+// The world steps between frames as in play, with the player walking to and fro and
+// turning, so what moves is drawn anew (the shadow map too); only the drawing is timed.
+// Each frame is drawn in every look, in an order that turns each frame.
+// Returns how far the camera travelled, so a run that moved nothing shows.
+float Run(client::Renderer& renderer, Engine& engine, const Args& a, unsigned fbo,
+          std::array<Times, kLooks.size()>& times) {
+    for (const Look& look : kLooks) { // shaders compiled, shapes and textures made
+        Use(renderer, look);
+        for (int i = 0; i < 5; ++i)
+            DrawOnce(renderer, engine.GetWorld(), a, fbo, nullptr);
     }
-    return std::chrono::duration<double, std::milli>(spent).count() / a.frames;
+    engine.EnableControls(true);
+    Input& input = engine.GetInput();
+    const int step = std::max(a.frames / 10, 1);
+    float travelled = 0;
+    Vec3 last = client::FindView(engine.GetWorld()).position;
+    for (int f = 0; f < a.frames; ++f) {
+        const float t = float(f) / 60;
+        input.SetAxis(StickAxis::LookX, 0.5f * std::sin(t * 0.9f));
+        input.SetAxis(StickAxis::LookY, 0.15f * std::sin(t * 1.7f));
+        input.SetAxis(StickAxis::MoveY, (f / 90) % 2 ? -0.7f : 0.7f);
+        engine.RunFrame();
+        Vec3 now = client::FindView(engine.GetWorld()).position;
+        travelled += (now - last).Length();
+        last = now;
+        for (size_t k = 0; k < kLooks.size(); ++k) {
+            size_t i = (k + size_t(f)) % kLooks.size();
+            Use(renderer, kLooks[i]);
+            DrawOnce(renderer, engine.GetWorld(), a, fbo, &times[i]);
+        }
+        if ((f + 1) % step == 0 && f + 1 < a.frames)
+            std::fprintf(stderr, "bench_render: %d of %d frames\n", f + 1, a.frames);
+    }
+    Use(renderer, kLooks[0]);
+    return travelled;
+}
+
+bool WriteJson(const std::string& path, const Args& a, std::array<Times, kLooks.size()>& times,
+               const char* renderer) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "{\n \"context\": {\"renderer\": \"%s\", \"width\": %d, \"height\": %d},\n",
+                 renderer, a.width, a.height);
+    std::fprintf(f, " \"benchmarks\": [\n");
+    for (size_t i = 0; i < kLooks.size(); ++i)
+        std::fprintf(f,
+                     "  {\"name\": \"Render/%s\", \"run_name\": \"Render/%s\", "
+                     "\"run_type\": \"iteration\", \"iterations\": %zu, \"real_time\": %.4f, "
+                     "\"cpu_time\": %.4f, \"time_unit\": \"ms\", \"median_ms\": %.4f}%s\n",
+                     kLooks[i].name, kLooks[i].name, times[i].ms.size(), times[i].Mean(),
+                     times[i].cpuMs / double(std::max<size_t>(times[i].ms.size(), 1)),
+                     times[i].Median(), i + 1 < kLooks.size() ? "," : "");
+    std::fprintf(f, " ]\n}\n");
+    return std::fclose(f) == 0;
 }
 
 } // namespace
@@ -90,6 +189,10 @@ int main(int argc, char** argv) {
                              "[--size=WxH]\n");
         return 2;
     }
+    // Four rasteriser threads, the case the frame budget is set for.
+    setenv("LP_NUM_THREADS", "4", 0);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Log::SetConsole(false);
     game::RegisterAll();
     DataErrors errors;
@@ -153,21 +256,24 @@ int main(int argc, char** argv) {
                 a.scene.c_str(), a.level, a.width, a.height, a.frames,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "-");
     client::Renderer& r = desktop->Scene();
-    double full = MsPerFrame(r, *engine, a, target.fbo);
-    std::printf("full look: %.2f ms a frame (%.0f fps), %d meshes drawn\n", full, 1000 / full,
-                r.DrawnMeshes());
-    r.look.shadows = false;
-    r.look.ambientOcclusion = false;
-    double plain = MsPerFrame(r, *engine, a, target.fbo);
-    std::printf("plain (no shadows, no occlusion): %.2f ms a frame (%.0f fps), %d draw calls\n",
-                plain, 1000 / plain, r.DrawCalls());
-    r.look.shadows = true;
-    double shadows = MsPerFrame(r, *engine, a, target.fbo);
-    r.look.shadows = false;
-    r.look.ambientOcclusion = true;
-    double occlusion = MsPerFrame(r, *engine, a, target.fbo);
-    std::printf("shadows only: %.2f ms a frame; ambient occlusion only: %.2f ms a frame\n", shadows,
-                occlusion);
-    std::printf("full look / plain: %.2f\n", full / plain);
+    std::array<Times, kLooks.size()> times;
+    float travelled = Run(r, *engine, a, target.fbo, times);
+    double full = times[0].Mean(), plain = times[1].Mean();
+    std::printf("full look: %.2f ms a frame (%.0f fps, median %.2f ms), %d meshes drawn\n", full,
+                1000 / full, times[0].Median(), r.DrawnMeshes());
+    std::printf("plain (no shadows, no occlusion): %.2f ms a frame (%.0f fps, median %.2f ms)\n",
+                plain, 1000 / plain, times[1].Median());
+    std::printf("shadows only: %.2f ms a frame; ambient occlusion only: %.2f ms a frame\n",
+                times[2].Mean(), times[3].Mean());
+    auto cpu = [&](size_t i) { return times[i].cpuMs / double(times[i].ms.size()); };
+    std::printf("cpu time of all threads, ms a frame: full %.2f, plain %.2f, shadows %.2f, "
+                "occlusion %.2f\n",
+                cpu(0), cpu(1), cpu(2), cpu(3));
+    std::printf("full look / plain: %.2f (the camera travelled %.1f m)\n", full / plain, travelled);
+    if (!a.out.empty() &&
+        !WriteJson(a.out, a, times, reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+        std::fprintf(stderr, "bench_render: cannot write %s\n", a.out.c_str());
+        return 1;
+    }
     return 0;
 }

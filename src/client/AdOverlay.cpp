@@ -1,5 +1,7 @@
 #include "client/AdOverlay.hpp"
 
+#include "platform/log/Log.hpp"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -16,6 +18,9 @@ void AdOverlay::Present(ads::AdKind kind, std::function<void(ads::Outcome)> done
     }
     kind_ = kind;
     start_ = now_;
+    // Said in the log, so a session can show it put no ad in front of the player.
+    Log::Info(kind == ads::AdKind::Rewarded ? "sneakhouse: a simulated rewarded ad is shown"
+                                            : "sneakhouse: a simulated interstitial ad is shown");
     done_ = std::move(done);
 }
 

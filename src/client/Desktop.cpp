@@ -1,4 +1,5 @@
 #include "client/Desktop.hpp"
+#include "client/Theme.hpp"
 
 #include "client/Renderer.hpp"
 #include "platform/object/World.hpp"
@@ -95,8 +96,7 @@ std::unique_ptr<Desktop> Desktop::Open(const WindowOptions& o, std::string& erro
     if (std::filesystem::exists(kFont))
         d->font_ = io.Fonts->AddFontFromFileTTF(kFont, 48.0f, nullptr, ranges.Data);
     if (!d->font_) d->font_ = io.Fonts->AddFontDefault();
-    ImGui::StyleColorsDark();
-    ImGui::GetStyle().ScaleAllSizes(1.5f);
+    ApplyTheme(GameTheme(), ImGui::GetStyle(), 1.5f);
     ImGui_ImplSDL2_InitForOpenGL(d->window_, d->context_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     d->imgui_ = true;

@@ -1,5 +1,7 @@
 #include "client/Png.hpp"
 
+#include "client/ReplaceFile.hpp"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -64,14 +66,9 @@ bool WritePng(const std::filesystem::path& file, const Picture& picture, std::st
         return false;
     }
     std::vector<uint8_t> bytes = EncodePng(picture);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write \"" + file.string() + "\"";
-        return false;
-    }
-    return true;
+    // A full disk or a crash keeps the picture that was there whole.
+    return ReplaceFile(
+        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 bool DecodePng(std::span<const uint8_t> b, Picture& out, std::string& error) {

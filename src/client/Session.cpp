@@ -7,7 +7,6 @@
 #include "client/SdlAudio.hpp"
 #include "client/SdlInput.hpp"
 #include "platform/app/Engine.hpp"
-#include "platform/app/SettingsLink.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/log/Log.hpp"
@@ -26,16 +25,6 @@
 #include <cstdio>
 
 namespace sneak::client {
-
-namespace {
-
-std::string Fmt(const char* f, double a, double b) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, f, a, b);
-    return buf;
-}
-
-} // namespace
 
 Session::Session(Engine& engine, Desktop& desktop, SessionOptions options)
     : engine_(engine), desktop_(desktop), options_(std::move(options)), front_(engine),
@@ -82,6 +71,12 @@ bool Session::Start() {
     engine_.EnableControls(true);
     engine_.GetInput().SetSource(this);
     front_.record = [this](const std::string& line) { recorder_.Line(line); };
+    // The ad sits over everything, settings over the game, the store's notice over both.
+    front_.AddOverlay(
+        {[this] { return ads_ && ads_->Showing(); }, [this] { ads_->Close(); }, true});
+    front_.AddOverlay(
+        {[this] { return settingsWindow_.open; }, [this] { settingsWindow_.Close(); }});
+    front_.AddOverlay({[this] { return StoreNoticeUp(engine_.GetStore()); }, {}});
     recorder_.Begin(engine_);
     engine_.renderHook = [this] { Draw(); };
 
@@ -113,41 +108,23 @@ void Session::ApplySettings() {
 
 void Session::Key(int scancode, bool down) {
     // The desktop's own keys never reach the game (nor a recording).
-    bool own = scancode == SDL_SCANCODE_F3 || scancode == SDL_SCANCODE_F5 ||
-               scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12;
-    if (own && !down) return;
-    if (down) {
-        if (scancode == SDL_SCANCODE_F11) {
-            settings_.fullscreen = !settings_.fullscreen;
-            desktop_.SetFullscreen(settings_.fullscreen);
-            return;
-        }
-        if (scancode == SDL_SCANCODE_F3) {
-            overlays_.showTimings = !overlays_.showTimings;
-            engine_.SetProfiling(
-                overlays_.showTimings); // the frame reads no clock while it is hidden
-            return;
-        }
-        if (scancode == SDL_SCANCODE_F12) {
-            screenshot_ = true;
-            return;
-        }
-        if (scancode == SDL_SCANCODE_F5) {
-            Reload();
-            return;
-        }
-        if (ads_ && ads_->Showing()) {
-            // The ad is over the game: its keys are the ad's, the game gets none.
-            if (scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_RETURN) ads_->Close();
-            return;
-        }
-        if (scancode == SDL_SCANCODE_ESCAPE && settingsWindow_.open) {
-            settingsWindow_.Close();
-            return;
-        }
-        front_.PointerOrKeyUsed();
+    switch (scancode) {
+    case SDL_SCANCODE_F11:
+        if (down) desktop_.SetFullscreen(settings_.fullscreen = !settings_.fullscreen);
+        return;
+    case SDL_SCANCODE_F3:
+        if (down) engine_.SetProfiling(overlays_.showTimings = !overlays_.showTimings);
+        return; // the frame reads no clock while the timings are hidden
+    case SDL_SCANCODE_F12:
+        screenshot_ = screenshot_ || down;
+        return;
+    case SDL_SCANCODE_F5:
+        if (down) Reload();
+        return;
+    default:
+        break;
     }
-    if (settingsWindow_.open && down) return; // typing in the settings screen moves nobody
+    if (down && !front_.OverlayUp()) front_.PointerOrKeyUsed();
     if (auto k = MapKey(scancode)) front_.Key(*k, down);
 }
 
@@ -158,14 +135,7 @@ WidgetStyle Session::Style() const {
     style.screen = {float(w), float(h)};
     style.uiScale = settings_.uiScale;
     style.font = desktop_.Font();
-    // The touch controls show once a finger is used, and go with the mouse or keys;
-    // pause and back stay, as the mouse clicks them too.
-    style.controls = front_.Controls();
-    for (size_t a = 0; a < kControlActionCount; ++a)
-        if (ControlAction(a) == ControlAction::Pause || ControlAction(a) == ControlAction::Back)
-            style.controls[a] = nullptr;
-        else if (!front_.TouchControlsShown())
-            std::swap(style.controls[a], style.hidden[a]);
+    front_.DrawnControls(style.controls, style.hidden);
     return style;
 }
 
@@ -177,7 +147,6 @@ Vec2 Session::ToLayout(float x, float y) const {
 void Session::HandleEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     ImGuiIO& io = ImGui::GetIO();
-    Input& input = engine_.GetInput();
     int w, h;
     desktop_.Size(w, h);
     switch (e.type) {
@@ -194,10 +163,13 @@ void Session::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_KEYDOWN:
         if (e.key.repeat) break;
-        // The desktop's own keys work everywhere; the rest not while typing in settings.
-        if ((e.key.keysym.scancode >= SDL_SCANCODE_F1 &&
+        // Keys typed into the settings screen or a list it has open are its own (the
+        // desktop's F keys work everywhere); Esc otherwise closes it.
+        if (!settingsWindow_.open ||
+            (e.key.keysym.scancode >= SDL_SCANCODE_F1 &&
              e.key.keysym.scancode <= SDL_SCANCODE_F12) ||
-            !(io.WantCaptureKeyboard && settingsWindow_.open))
+            !(io.WantTextInput ||
+              ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)))
             Key(e.key.keysym.scancode, true);
         break;
     case SDL_KEYUP:
@@ -208,37 +180,42 @@ void Session::HandleEvent(const SDL_Event& e) {
         relative_ ? front_.PointerOrKeyUsed() : front_.PointerUsed();
         pointerX_ = float(e.motion.x);
         pointerY_ = float(e.motion.y);
-        if (relative_) {
-            Vec2 d{float(e.motion.xrel), float(-e.motion.yrel)};
-            input.AddMouseDelta(d);
-            recorder_.Line(Fmt("mouse-move %g %g", d.x, d.y));
+        // A free cursor still drags the missions' camera while the right button is held.
+        if (relative_ || (e.motion.state & SDL_BUTTON_RMASK))
+            front_.Look({float(e.motion.xrel), float(-e.motion.yrel)});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (auto b = MapMouseButton(e.button.button); b && e.button.which != SDL_TOUCH_MOUSEID) {
+            engine_.GetInput().SetMouseButton(*b, false);
+            recorder_.Line(std::string("mouse-button ") +
+                           EnumNames<MouseButton>::names[size_t(*b)] + " up");
         }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse || e.wheel.y == 0) break;
+        engine_.GetInput().AddScroll(float(e.wheel.y));
+        recorder_.Line("mouse-wheel " + std::to_string(e.wheel.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || io.WantCaptureMouse) break;
         front_.PointerUsed();
+        if (auto b = MapMouseButton(e.button.button)) {
+            engine_.GetInput().SetMouseButton(*b, true);
+            recorder_.Line(std::string("mouse-button ") +
+                           EnumNames<MouseButton>::names[size_t(*b)] + " down");
+        }
         if (!relative_ && e.button.button == SDL_BUTTON_LEFT)
             front_.Click(ToLayout(float(e.button.x), float(e.button.y)));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        Vec2 p = ToLayout(e.tfinger.x * float(w), e.tfinger.y * float(h));
-        int id = int(e.tfinger.fingerId & 0x7fffffff);
-        std::string error;
-        const char* what = e.type == SDL_FINGERDOWN ? "begin"
-                           : e.type == SDL_FINGERUP ? "end"
-                                                    : "move";
-        bool ok = e.type == SDL_FINGERDOWN ? input.BeginTouch(id, p, error)
-                  : e.type == SDL_FINGERUP ? input.EndTouch(id, error)
-                                           : input.MoveTouch(id, p, error);
-        if (!ok) break;
-        recorder_.Line(e.type == SDL_FINGERUP ? "touch end " + std::to_string(id)
-                                              : std::string("touch ") + what + " " +
-                                                    std::to_string(id) + Fmt(" %g %g", p.x, p.y));
-        if (e.type == SDL_FINGERDOWN) front_.Tap(p);
+    case SDL_FINGERUP:
+        front_.Touch(e.type == SDL_FINGERDOWN ? FrontEnd::TouchPhase::Begin
+                     : e.type == SDL_FINGERUP ? FrontEnd::TouchPhase::End
+                                              : FrontEnd::TouchPhase::Move,
+                     int(e.tfinger.fingerId & 0x7fffffff),
+                     ToLayout(e.tfinger.x * float(w), e.tfinger.y * float(h)));
         break;
-    }
     case SDL_CONTROLLERDEVICEADDED:
         if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
         break;
@@ -248,16 +225,10 @@ void Session::HandleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        auto pad = MapPad(e.cbutton.button);
-        if (pad && ads_ && ads_->Showing()) {
-            if (down && (*pad == PadButton::A || *pad == PadButton::B)) ads_->Close();
-        } else if (pad) {
-            front_.Pad(*pad, down);
-        }
+    case SDL_CONTROLLERBUTTONUP:
+        if (auto pad = MapPad(e.cbutton.button))
+            front_.Pad(*pad, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
-    }
     default:
         break;
     }
@@ -299,8 +270,7 @@ void Session::Draw() {
     if (engine_.GetApplication().TakeSettingsRequest()) settingsWindow_.open = true;
     if (settingsWindow_.open)
         settingsWindow_.Draw();
-    else if (!front_.IsPlaying() && !engine_.GetWorld().FindComponent<SettingsLink>(true)) {
-        // Scenes without a "Settings" button of their own get the client's.
+    else if (front_.OffersSettings()) {
         ImGui::SetNextWindowPos({float(w) - 10, 10}, ImGuiCond_Always, {1, 0});
         ImGui::Begin("##settings", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
@@ -329,19 +299,11 @@ int Session::Run() {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     int frames = 0;
-    Vec2 screen = engine_.GetApplication().ScreenSize();
     while (!quit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             HandleEvent(e);
-        // The game lays out in the window's layout units (window and UI scale).
-        if (Style().Layout() != screen) {
-            screen = Style().Layout();
-            engine_.GetApplication().SetScreenSize(screen);
-            recorder_.Line(Fmt("screen %g %g", screen.x, screen.y));
-        }
-        front_.SetOverlay(settingsWindow_.open || (ads_ && ads_->Showing()) ||
-                          StoreNoticeUp(engine_.GetStore()));
+        front_.SetScreen(Style().Layout()); // window size and UI scale
         front_.BeforeFrame();
 
         Uint64 nowCount = SDL_GetPerformanceCounter();

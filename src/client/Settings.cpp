@@ -1,5 +1,7 @@
 #include "client/Settings.hpp"
 
+#include "client/ReplaceFile.hpp"
+
 #include "platform/log/Printable.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
@@ -132,17 +134,6 @@ private:
 
 // Where the settings really are: a symbolic link is followed, so the player's link
 // stays a link and the file it points at is the one read and replaced.
-fs::path Target(const fs::path& file) {
-    std::error_code ec;
-    fs::path target = file;
-    for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
-        fs::path next = fs::read_symlink(target, ec);
-        if (ec) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return target;
-}
-
 // Kept for the player to look at, never deleted; a new name every time.
 fs::path MoveAside(const fs::path& file) {
     std::error_code ec;
@@ -172,7 +163,7 @@ fs::path DefaultSettingsPath() {
 
 SettingsLoad LoadSettings(const fs::path& file) {
     SettingsLoad r;
-    const fs::path target = Target(file);
+    const fs::path target = LinkTarget(file);
     const std::string where = "settings file \"" + Printable(file.string(), 160) + "\"";
     std::error_code ec;
     fs::file_status st = fs::status(target, ec);
@@ -251,35 +242,15 @@ bool SaveSettings(const fs::path& file, const Settings& s, std::string& error) {
               {"uiScale", s.uiScale},
               {"simulatedAds", s.simulatedAds},
               {"bindings", b}};
-    const fs::path target = Target(file);
+    const fs::path target = LinkTarget(file);
     std::error_code ec;
     if (fs::is_directory(target, ec)) {
         error = "cannot save settings: \"" + Printable(file.string(), 160) + "\" is a directory";
         return false;
     }
     fs::create_directories(target.parent_path(), ec);
-    // Written beside it and renamed over it: a crash never leaves half a file.
-    fs::path temp = target;
-    temp += ".new";
-    const std::string textOut = j.dump(2) + "\n";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
-    bool written = out && std::fwrite(textOut.data(), 1, textOut.size(), out) == textOut.size() &&
-                   std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
-    int writeErrno = errno;
-    if (out && std::fclose(out) != 0 && written) {
-        written = false;
-        writeErrno = errno;
-    }
-    if (!written) {
-        error =
-            "cannot write \"" + Printable(temp.string(), 160) + "\": " + std::strerror(writeErrno);
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        error = "cannot replace \"" + Printable(target.string(), 160) + "\": " + ec.message();
-        fs::remove(temp, ec);
+    if (!ReplaceFile(target, j.dump(2) + "\n", error)) {
+        error = "cannot save settings: " + error;
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "client/Widgets.hpp"
-
 #include "client/Icons.hpp"
+#include "client/Theme.hpp"
 
 #include "platform/object/World.hpp"
 #include "platform/ui/Button.hpp"
@@ -42,14 +42,11 @@ Vec3 ImageColour(const Image& image) {
         const char* sprite;
         Vec3 colour;
     };
-    static constexpr Named kNamed[] = {
-        {"panel", {0.08f, 0.12f, 0.25f}},
-        {"button", {0.2f, 0.45f, 0.8f}},
-        {"level_button", {0.2f, 0.45f, 0.8f}},
-        {"black", {0, 0, 0}},
-        {"white", {1, 1, 1}},
-        {"timer", {0.05f, 0.08f, 0.18f}},
-        {"splash", {0.1f, 0.14f, 0.28f}},
+    const Theme& t = GameTheme();
+    const Named kNamed[] = {
+        {"panel", t.panel},   {"button", t.button}, {"level_button", t.button},
+        {"black", {0, 0, 0}}, {"white", {1, 1, 1}}, {"timer", t.timer},
+        {"splash", t.splash},
     };
     for (const Named& n : kNamed)
         if (image.sprite == n.sprite) return n.colour;
@@ -60,14 +57,49 @@ Vec3 ImageColour(const Image& image) {
             0.2f + float((h >> 16) & 0xff) / 255 * 0.3f};
 }
 
+// A button face: a soft shadow under it, a darker lower edge it stands on, a gloss
+// over its upper half and a dark rim.
+void DrawFace(ImDrawList& list, Box box, Vec3 face, bool live, float scale, float alpha) {
+    const Theme& t = GameTheme();
+    float round = t.rounding * scale;
+    float shade = live ? t.shade * scale : 0;
+    ImVec2 drop{0, t.shadow * scale};
+    list.AddRectFilled({box.min.x + drop.y * 0.5f, box.min.y + drop.y},
+                       {box.max.x + drop.y * 0.5f, box.max.y + drop.y},
+                       Colour({0, 0, 0}, alpha * t.shadowAlpha), round);
+    list.AddRectFilled(box.min, box.max, Colour(live ? t.buttonShade : face * 0.8f, alpha), round);
+    list.AddRectFilled(box.min, {box.max.x, box.max.y - shade}, Colour(face, alpha), round);
+    float midY = box.min.y + (box.max.y - box.min.y - shade) * 0.48f;
+    list.AddRectFilled({box.min.x + 2 * scale, box.min.y + 2 * scale},
+                       {box.max.x - 2 * scale, midY}, Colour({1, 1, 1}, alpha * t.gloss),
+                       std::max(round - 2 * scale, 0.0f), ImDrawFlags_RoundCornersTop);
+    list.AddRect(box.min, box.max, Colour(live ? t.outline : t.hatch * 0.8f, alpha), round, 0,
+                 t.outlineWidth * scale);
+}
+
+// A picture without an icon of its own: a panel gets the theme's corners and a light
+// rim, anything else (a fader, a bar) is a plain rectangle of its colour.
+void DrawImageFace(ImDrawList& list, const Image& image, Box box, float scale, float alpha) {
+    Vec3 colour = ImageColour(image);
+    if (image.sprite != "panel") {
+        list.AddRectFilled(box.min, box.max, Colour(colour, alpha));
+        return;
+    }
+    const Theme& t = GameTheme();
+    float round = t.rounding * 1.4f * scale;
+    list.AddRectFilled(box.min, box.max, Colour(colour, alpha), round);
+    list.AddRect(box.min, box.max, Colour(t.panelRim, alpha * 0.7f), round, 0,
+                 t.outlineWidth * scale);
+}
+
 // Thin diagonal stripes across a face that cannot be pressed.
 void HatchDisabled(ImDrawList& list, Box box, float scale, float alpha) {
     float step = std::max(14 * scale, 6.0f);
     float h = box.max.y - box.min.y;
     list.PushClipRect(box.min, box.max, true);
     for (float x = box.min.x - h; x < box.max.x; x += step)
-        list.AddLine({x, box.max.y}, {x + h, box.min.y},
-                     Colour({0.75f, 0.75f, 0.78f}, alpha * 0.35f), std::max(1.5f * scale, 1.0f));
+        list.AddLine({x, box.max.y}, {x + h, box.min.y}, Colour(GameTheme().hatch, alpha * 0.35f),
+                     std::max(1.5f * scale, 1.0f));
     list.PopClipRect();
 }
 
@@ -186,7 +218,7 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         if (image && image->IsActiveAndEnabled() && (!button || iconButton)) {
             float a = image->alpha * alpha;
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
-                list.AddRectFilled(box.min, box.max, Colour(ImageColour(*image), a));
+                DrawImageFace(list, *image, box, scale, a);
         }
         // A button whose component is switched off (a locked level) still shows its face,
         // in the look of one that cannot be pressed.
@@ -201,21 +233,19 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             bool live = button->IsActiveAndEnabled() && button->Clickable();
             bool hover = live && rect->Contains(style.pointer);
             bool tinted = image && image->IsActiveAndEnabled();
-            Vec3 base = tinted ? ImageColour(*image) : Vec3{0.2f, 0.45f, 0.8f};
+            const Theme& t = GameTheme();
+            Vec3 base = tinted ? ImageColour(*image) : t.button;
             if (tinted && image->sprite.empty() && image->color == Vec3::One())
-                base = {0.2f, 0.45f, 0.8f}; // a plain white face: the game's button blue
-            Vec3 face = !live ? Vec3{0.38f, 0.38f, 0.4f} : hover ? base * 1.25f : base;
+                base = t.button; // a plain white face: the game's button colour
+            Vec3 face = !live ? t.disabled : hover ? base * t.hoverLift : base;
             float a = alpha * (live ? 1.0f : 0.7f);
-            float round = 10 * scale;
-            list.AddRectFilled(box.min, box.max, Colour(face, a), round);
-            list.AddRect(box.min, box.max, Colour(live ? Vec3::One() : Vec3{0.6f, 0.6f, 0.6f}, a),
-                         round, 0, 2 * scale);
+            DrawFace(list, box, face, live, scale, a);
             if (!live) HatchDisabled(list, box, scale, a); // shown by shape, not by grey alone
             if (!button->label.empty() && !HasChildText(o)) {
                 static std::vector<TextRun> label(1);
                 label[0].text = button->label;
-                label[0].color = live ? Vec3::One() : Vec3{0.75f, 0.75f, 0.75f};
-                label[0].fontSize = 24;
+                label[0].color = live ? t.label : t.labelOff;
+                label[0].fontSize = t.labelFontSize;
                 DrawRuns(list, style.font ? style.font : ImGui::GetFont(), label, 1, style, box, a);
             }
         }
@@ -224,16 +254,17 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             float midY = (box.min.y + box.max.y) * 0.5f;
             float h = std::max(6.0f * scale, 4.0f);
             ImVec2 t0{box.min.x, midY - h}, t1{box.max.x, midY + h};
-            list.AddRectFilled(t0, t1, Colour({0.15f, 0.15f, 0.18f}, alpha * 0.9f), h);
+            const Theme& t = GameTheme();
+            list.AddRectFilled(t0, t1, Colour(t.track, alpha * 0.9f), h);
             float fx = box.min.x + (box.max.x - box.min.x) * slider->NormalizedValue();
-            Vec3 fill = live ? Vec3{0.25f, 0.7f, 0.35f} : Vec3{0.45f, 0.45f, 0.45f};
+            Vec3 fill = live ? t.fill : t.fillOff;
             list.AddRectFilled(t0, {fx, t1.y}, Colour(fill, alpha), h);
             float knob = (box.max.y - box.min.y) * 0.45f;
             // A fixed slider shows a hollow knob: its state is a shape, not only a grey.
             if (live)
-                list.AddCircleFilled({fx, midY}, knob, Colour(Vec3::One(), alpha));
+                list.AddCircleFilled({fx, midY}, knob, Colour(t.knob, alpha));
             else
-                list.AddCircle({fx, midY}, knob, Colour({0.7f, 0.7f, 0.7f}, alpha), 0, 2 * scale);
+                list.AddCircle({fx, midY}, knob, Colour(t.knobOff, alpha), 0, 2 * scale);
         }
         if (const Text* text = o.GetComponent<Text>(); text && text->IsActiveAndEnabled())
             DrawText(list, *text, style, box, alpha);
@@ -265,7 +296,8 @@ void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float cx, float
     float pad = pixels * 0.4f;
     ImVec2 a{cx - size.x * 0.5f - pad, cy - size.y * 0.5f - pad * 0.5f};
     ImVec2 b{cx + size.x * 0.5f + pad, cy + size.y * 0.5f + pad * 0.5f};
-    list.AddRectFilled(a, b, IM_COL32(0, 0, 0, 170), pad);
+    const Theme& t = GameTheme();
+    list.AddRectFilled(a, b, Colour(t.plate, t.plateAlpha), pad);
     list.AddText(font, pixels, {cx - size.x * 0.5f, cy - size.y * 0.5f},
                  IM_COL32(255, 255, 255, 255), text.c_str());
 }

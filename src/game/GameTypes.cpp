@@ -14,6 +14,7 @@
 #include "game/ai/EnemyController2.hpp"
 #include "game/ai/EnemyHealthDamage.hpp"
 #include "game/ai/NavPointCheck.hpp"
+#include "game/core/LinkCheck.hpp"
 #include "game/frontend/LevelSelection.hpp"
 #include "game/frontend/LockedNotice.hpp"
 #include "game/frontend/MainMenuManeger.hpp"
@@ -53,6 +54,7 @@
 #include "game/sequences/GenerateColliders.hpp"
 #include "game/sequences/LookAtTrigger.hpp"
 #include "game/sequences/MakeChildEvent.hpp"
+#include "game/sequences/PhotoCamera.hpp"
 #include "game/sequences/SequenceChecks.hpp"
 #include "game/sequences/Strings.hpp"
 #include "game/sequences/TimelineController.hpp"
@@ -120,6 +122,7 @@ void RegisterGameTypes() {
     r.Register<FreeLookControl>("FreeLookControl");
     r.Register<TriggerEvents>("TriggerEvents");
     r.Register<LookAtTrigger>("LookAtTrigger");
+    r.Register<PhotoCamera>("PhotoCamera");
     r.Register<MakeChildEvent>("MakeChildEvent");
     r.Register<DelayTriggerEvent>("DelayTriggerEvent");
     r.Register<EventTriggersDelay>("EventTriggersDelay");
@@ -148,6 +151,7 @@ void AddGameChecks() {
     AddNavPointCheck();
     AddSequenceChecks();
     AddPrankCheck();
+    AddLinkCheck();
 }
 
 void RegisterAll() {

@@ -1,6 +1,14 @@
 #include "client/Png.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace sneak::client {
 namespace {
@@ -25,6 +33,75 @@ TEST(Png, EncodesWhatDecodesBackAndRefusesGarbage) {
     EXPECT_FALSE(DecodePng(cut, back, error));
     std::vector<uint8_t> junk{1, 2, 3};
     EXPECT_FALSE(DecodePng(junk, back, error));
+}
+
+Picture Gradient(int w, int h) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    for (int i = 0; i < w * h; ++i)
+        p.rgba.insert(p.rgba.end(), {uint8_t(i), uint8_t(i * 7), uint8_t(i * 13), 255});
+    return p;
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A picture is written whole or not at all: on a full disk (a file-size limit makes
+// writes fail with EFBIG) the picture already there is kept, the reason is named and no
+// temporary file is left; a link is written through to its target.
+TEST(Png, AFailedWriteKeepsTheOldPictureAndSaysWhy) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/sneak-png-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, out = dir / "shot.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(out, Gradient(4, 4), error)) << error;
+    const std::string good = Slurp(out);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::string why;
+        bool ok = WritePng(out, Gradient(64, 64), why);
+        if (ok) why = "written";
+        if (::write(pipeFds[1], why.data(), why.size()) < 0) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_NE(said.find(std::strerror(EFBIG)), std::string::npos) << said;
+    EXPECT_NE(said.find(out.string()), std::string::npos) << said;
+    EXPECT_TRUE(Slurp(out) == good) << "the old picture is kept whole";
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left";
+
+    const fs::path link = dir / "link.png";
+    fs::create_symlink(out, link);
+    ASSERT_TRUE(WritePng(link, Gradient(8, 8), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    Picture back;
+    std::vector<uint8_t> bytes;
+    for (char c : Slurp(out))
+        bytes.push_back(uint8_t(c));
+    ASSERT_TRUE(DecodePng(bytes, back, error)) << error;
+    EXPECT_EQ(back.width, 8);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -83,6 +83,16 @@ TEST(Shot, FixtureRoomShowsItsPanelButtonsAndShadedWalls) {
     EXPECT_GT(At(p, 20, 262).Luma(), 135);
 }
 
+// Runs `sneakhouse shot ARGS` without a display, for the faults found before any picture:
+// its exit code and what it printed.
+std::pair<int, std::string> ShotOutput(const fs::path& dir, const std::string& args) {
+    std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot " + args + " >'" +
+                      (dir / "log").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    return {rc, std::string(std::istreambuf_iterator<char>(log), {})};
+}
+
 TEST(Shot, MainMenuShowsItsPanelAndButtons) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
     Picture p;
@@ -314,17 +324,43 @@ TEST(Shot, TheScenesSkySetsTheBackgroundAndTheAmbientLight) {
     EXPECT_GT(centre.r, centre.b + 40);
 }
 
+// A script runs between the settled scene and the picture; its first failing line stops
+// the shot with the line named and writes no picture.
+TEST(Shot, AScriptStagesThePictureAndItsFailingLineStopsIt) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    char tmpl[] = "/tmp/sneak-stage-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    fs::path dir = tmpl;
+    std::ofstream(dir / "stage.scene.json") << R"({ "objects": [
+      { "name": "Camera", "transform": { "position": [0, 3, 0], "rotation": [90, 0, 0] },
+        "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+      { "name": "Night", "sky": { "background": [0.1, 0.2, 0.6] } },
+      { "name": "Slab", "mesh": { "shape": "box", "size": [2, 0.2, 2], "color": [1, 1, 1] } }
+    ] })";
+    std::ofstream(dir / "away.scn") << "move @Slab 50 0 0\nframes 1\n";
+    std::ofstream(dir / "bad.scn") << "frames 1\nexpect scene Elsewhere\n";
+    const std::string scene = (dir / "stage.scene.json").string();
+    Picture plain, staged;
+    ASSERT_TRUE(Shoot(scene, "--size 320x180 --frames 1", plain));
+    ASSERT_TRUE(Shoot(
+        scene, "--size 320x180 --frames 1 --script '" + (dir / "away.scn").string() + "'", staged));
+    EXPECT_GT(At(plain, 160, 90).Luma(), 120) << "the slab under the camera";
+    Pixel gone = At(staged, 160, 90);
+    EXPECT_NEAR(gone.b, 153, 3) << "moved away by the script: the background shows";
+
+    auto [rc, log] = ShotOutput(dir, "'" + scene + "' '" + (dir / "x.png").string() +
+                                         "' --script '" + (dir / "bad.scn").string() + "'");
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(log.find("bad.scn:2:"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    fs::remove_all(dir);
+}
+
 TEST(Shot, BadSceneAndBadSizeAreRefusedWithTheirReason) {
     char tmpl[] = "/tmp/sneak-shot-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     fs::path dir = tmpl;
-    auto run = [&](const std::string& args) {
-        std::string cmd = std::string("'") + SNEAKHOUSE_BIN + "' --quiet shot " + args + " >'" +
-                          (dir / "log").string() + "' 2>&1";
-        int rc = std::system(cmd.c_str());
-        std::ifstream log(dir / "log");
-        return std::pair{rc, std::string(std::istreambuf_iterator<char>(log), {})};
-    };
+    auto run = [&](const std::string& args) { return ShotOutput(dir, args); };
     auto [rc1, log1] = run("NoSuchScene '" + (dir / "x.png").string() + "'");
     EXPECT_NE(rc1, 0);
     EXPECT_NE(log1.find("NoSuchScene"), std::string::npos) << log1;

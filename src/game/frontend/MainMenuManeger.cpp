@@ -1,9 +1,11 @@
 #include "game/frontend/MainMenuManeger.hpp"
 
 #include "game/core/ComponentHelpers.hpp"
+#include "game/core/LinkCheck.hpp"
 #include "game/frontend/SharedContentHandler.hpp"
 #include "platform/application/Application.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/log/Printable.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -20,11 +22,7 @@ SharedContentHandler* Hub(const char* operation) {
 } // namespace
 
 std::string MainMenuManeger::StorePageLink(const std::string& host, const std::string& identifier) {
-    const bool plainHost =
-        !host.empty() && host.size() <= 253 && host.front() != '.' && host.back() != '.' &&
-        std::all_of(host.begin(), host.end(),
-                    [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
-    if (!plainHost) return {};
+    if (!IsPlainHostName(host)) return {};
     // The identifier is letters, digits, '_' and '.' (the application checks it), so it
     // needs no escaping in a query.
     return "https://" + host + "/store/apps/details?id=" + identifier;
@@ -44,7 +42,8 @@ void MainMenuManeger::RateUs() {
     if (!app) return;
     const std::string link = StorePageLink(storeHost, app->Identifier());
     if (link.empty()) {
-        Log::Error("MainMenuManeger.RateUs: storeHost \"" + storeHost + "\" is not a host name");
+        Log::Error("MainMenuManeger.RateUs: storeHost \"" + Printable(storeHost, 120) +
+                   "\" is not a host name");
         if (LockedNotice* say = linkNotice.Get()) say->Say("That link could not be opened");
         return;
     }

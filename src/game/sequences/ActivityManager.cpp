@@ -74,6 +74,13 @@ void ActivityManager::CurrentActivityComplete() {
         Log::Error("ActivityManager.CurrentActivityComplete: no current activity");
 }
 
+void ActivityManager::CurrentActivityFailed() {
+    if (game::Activity* a = currentActivity.Get())
+        a->ActivityFailed();
+    else
+        Log::Error("ActivityManager.CurrentActivityFailed: no current activity");
+}
+
 void ActivityManager::NexActivityUnlock() {
     if (Store* store = Service<Store>())
         SetCurrentMission(*store, store->GetInt(Keys::Activity) + 1);
@@ -89,6 +96,7 @@ void ActivityManager::Reflect(TypeBuilder<ActivityManager>& t) {
         .Field("Activity", &ActivityManager::Activity)
         .Op("NextActivity", &ActivityManager::NextActivity)
         .Op("CurrentActivityComplete", &ActivityManager::CurrentActivityComplete)
+        .Op("CurrentActivityFailed", &ActivityManager::CurrentActivityFailed)
         .Op("NexActivityUnlock",
             static_cast<void (ActivityManager::*)()>(&ActivityManager::NexActivityUnlock))
         .Op("NexActivityUnlock",

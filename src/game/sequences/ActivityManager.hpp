@@ -27,6 +27,8 @@ public:
     void Init();
     void NextActivity();
     void CurrentActivityComplete();
+    // The owner's catch fails whichever activity runs, so one wiring serves all five.
+    void CurrentActivityFailed();
     void NexActivityUnlock();
     void NexActivityUnlock(int i);
     size_t Count() const { return Activity.size(); }

@@ -1,4 +1,5 @@
 #include "platform/ads/AdsNetworks.hpp"
+#include "platform/log/Printable.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
 namespace sneak::ads {
@@ -34,13 +35,18 @@ bool AdsSystem::LoadDeployment(const std::filesystem::path& assetDir, DataErrors
                                       std::pair{"rewarded", &d.rewardedUnit}})
             if (!id->empty() && !MobileAds::ValidUnitId(*id))
                 fail(std::string("/primary/") + key,
-                     "\"" + *id + "\" is not a unit identifier (pub-16 digits/10 digits)");
+                     "\"" + Printable(*id, 120) +
+                         "\" is not a unit identifier (pub-16 digits/10 digits)");
     }
     const auto fallback = j.find("fallback");
     if (fallback == j.end() || !fallback->is_object()) {
         fail("/fallback", "needs an object with \"appId\" and \"units\"");
     } else {
         text(*fallback, "appId", "/fallback", d.fallbackAppId);
+        if (!d.fallbackAppId.empty() && !FallbackNetwork::ValidAppId(d.fallbackAppId))
+            fail("/fallback/appId", "\"" + Printable(d.fallbackAppId, 120) +
+                                        "\" is not an application identifier (1 to 64 letters "
+                                        "and digits)");
         const auto units = fallback->find("units");
         if (units == fallback->end() || !units->is_object()) {
             fail("/fallback/units",
@@ -52,7 +58,8 @@ bool AdsSystem::LoadDeployment(const std::filesystem::path& assetDir, DataErrors
                 else if (kind == "rewarded")
                     d.fallbackUnits[name] = AdKind::Rewarded;
                 else
-                    fail("/fallback/units/" + name, "needs \"interstitial\" or \"rewarded\"");
+                    fail("/fallback/units/" + JsonPointerKey(name),
+                         "needs \"interstitial\" or \"rewarded\"");
             }
         }
     }

@@ -230,10 +230,13 @@ std::string_view Name(ShowState s) {
     return names[size_t(s)];
 }
 
+bool FallbackNetwork::ValidAppId(std::string_view id) {
+    return !id.empty() && id.size() <= 64 &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
 void FallbackNetwork::Initialize(std::string appId, bool testMode, InitListener listener) {
-    const bool valid =
-        !appId.empty() && appId.size() <= 64 &&
-        std::all_of(appId.begin(), appId.end(), [](unsigned char c) { return std::isalnum(c); });
+    const bool valid = ValidAppId(appId);
     testMode_ = testMode;
     Ask(
         worker_, now_ + settings_.loadDelay, [valid] { return valid; },

@@ -174,6 +174,8 @@ public:
     void DeclareUnit(std::string unit, AdKind kind) { kinds_[std::move(unit)] = kind; }
     // An application identifier is letters and digits, 1 to 64 of them.
     void Initialize(std::string appId, bool testMode, InitListener listener);
+    // 1 to 64 letters and digits.
+    static bool ValidAppId(std::string_view id);
     bool IsInitialized() const { return initialized_; }
     bool TestMode() const { return testMode_; }
     void Load(const std::string& unit, LoadListener listener);

@@ -89,6 +89,13 @@ bool MouseButtonCommand(ScenarioRunner& r, const ScenarioLine& line, std::string
     return true;
 }
 
+bool MouseWheel(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+    float steps;
+    if (!Numbers(line.words, 1, &steps, 1, "mouse-wheel STEPS", error)) return false;
+    r.GetEngine().GetInput().AddScroll(steps);
+    return true;
+}
+
 bool StickCommand(ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
     const auto& w = line.words;
     std::optional<StickAxis> axis = w.size() == 3 ? EnumFromName<StickAxis>(w[1]) : std::nullopt;
@@ -160,6 +167,8 @@ void RegisterControlCommands() {
     ScenarioRunner::RegisterCommand(
         "mouse-button", "mouse-button left|right|middle down|up  # held from the next frame",
         MouseButtonCommand);
+    ScenarioRunner::RegisterCommand(
+        "mouse-wheel", "mouse-wheel STEPS  # wheel steps for the next frame (up > 0)", MouseWheel);
     ScenarioRunner::RegisterCommand(
         "stick", "stick move-x|move-y|look-x|look-y VALUE  # a controller axis, -1..1, held",
         StickCommand);

@@ -1,6 +1,7 @@
 #include "platform/app/FrontEnd.hpp"
 
 #include "platform/app/Engine.hpp"
+#include "platform/app/SettingsLink.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/physics/BodyController.hpp"
 #include "platform/ui/Button.hpp"
@@ -59,7 +60,25 @@ bool DialogUp(const ActionIndex& index) {
 
 FrontEnd::FrontEnd(Engine& engine) : engine_(engine) {}
 
+const FrontEnd::Overlay* FrontEnd::TopOverlay() const {
+    for (const Overlay& o : overlays_)
+        if (o.up && o.up()) return &o;
+    return nullptr;
+}
+
+bool FrontEnd::OverlayUp() const {
+    return TopOverlay() != nullptr;
+}
+
+bool FrontEnd::OverlayPress(bool back, bool confirm) {
+    const Overlay* top = TopOverlay();
+    if (!top) return false;
+    if ((back || (confirm && top->confirmCloses)) && top->close) top->close();
+    return true;
+}
+
 void FrontEnd::Key(sneak::Key key, bool down) {
+    if (down && OverlayPress(key == sneak::Key::Escape, key == sneak::Key::Enter)) return;
     engine_.GetInput().SetKey(key, down);
     if (record)
         record(std::string("key ") + EnumNames<sneak::Key>::names[size_t(key)] +
@@ -162,6 +181,7 @@ void FrontEnd::Stick(StickAxis axis, float value) {
 }
 
 void FrontEnd::Pad(PadButton button, bool down) {
+    if (down && OverlayPress(button == PadButton::B, button == PadButton::A)) return;
     // In a dialog A presses the focused button and B goes back.
     if (DialogUp() && (button == PadButton::A || button == PadButton::B)) {
         if (!down) return;
@@ -225,6 +245,55 @@ bool FrontEnd::Tap(Vec2 p) {
     return Click(p);
 }
 
+void FrontEnd::Look(Vec2 d) {
+    engine_.GetInput().AddMouseDelta(d);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "mouse-move %g %g", d.x, d.y);
+    if (record) record(buf);
+}
+
+bool FrontEnd::Touch(TouchPhase phase, int id, Vec2 p) {
+    Input& input = engine_.GetInput();
+    std::string error;
+    bool ok = phase == TouchPhase::Begin ? input.BeginTouch(id, p, error)
+              : phase == TouchPhase::End ? input.EndTouch(id, error)
+                                         : input.MoveTouch(id, p, error);
+    if (!ok) return false;
+    if (record) {
+        char buf[96];
+        if (phase == TouchPhase::End)
+            std::snprintf(buf, sizeof buf, "touch end %d", id);
+        else
+            std::snprintf(buf, sizeof buf, "touch %s %d %g %g",
+                          phase == TouchPhase::Begin ? "begin" : "move", id, p.x, p.y);
+        record(buf);
+    }
+    if (phase == TouchPhase::Begin) Tap(p);
+    return true;
+}
+
+void FrontEnd::SetScreen(Vec2 layout) {
+    Application& app = engine_.GetApplication();
+    if (app.ScreenSize() == layout) return;
+    app.SetScreenSize(layout);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "screen %g %g", layout.x, layout.y);
+    if (record) record(buf);
+}
+
+bool FrontEnd::OffersSettings() const {
+    if (IsPlaying()) return false;
+    // A load or a new root object is the only way a settings button comes or goes.
+    const World& world = engine_.GetWorld();
+    const auto& roots = world.ActiveScene().roots;
+    if (linkScene_ != roots.data() || linkRoots_ != roots.size()) {
+        linkScene_ = roots.data();
+        linkRoots_ = roots.size();
+        sceneHasLink_ = world.FindComponent<SettingsLink>(true) != nullptr;
+    }
+    return !sceneHasLink_;
+}
+
 void FrontEnd::SetFocused(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
@@ -245,7 +314,7 @@ bool FrontEnd::LevelRunning() const {
 }
 
 bool FrontEnd::IsPlaying() const {
-    return focused_ && !overlay_ && LevelRunning();
+    return focused_ && !OverlayUp() && LevelRunning();
 }
 
 bool FrontEnd::FirstPerson() const {
@@ -261,6 +330,17 @@ std::array<Button*, kControlActionCount> FrontEnd::Controls() const {
     for (size_t a = 0; a < kControlActionCount; ++a)
         out[a] = index.Live(ControlAction(a));
     return out;
+}
+
+void FrontEnd::DrawnControls(std::array<Button*, kControlActionCount>& shown,
+                             std::array<Button*, kControlActionCount>& hidden) const {
+    shown = Controls();
+    hidden = {};
+    for (size_t a = 0; a < kControlActionCount; ++a)
+        if (ControlAction(a) == ControlAction::Pause || ControlAction(a) == ControlAction::Back)
+            shown[a] = nullptr;
+        else if (!touchShown_)
+            std::swap(shown[a], hidden[a]);
 }
 
 std::string FrontEnd::Prompt() const {
@@ -284,7 +364,7 @@ std::string FrontEnd::Prompt() const {
 void FrontEnd::BeforeFrame() {
     Input& input = engine_.GetInput();
     const ActionIndex& index = input.Actions();
-    if (!focused_ && !overlay_ && LevelRunning())
+    if (!focused_ && !OverlayUp() && LevelRunning())
         if (Button* pause = index.Live(ControlAction::Pause)) Press(*pause);
     bool playing = IsPlaying();
     input.SetCursorLock(playing ? CursorLockMode::Locked : CursorLockMode::None);

@@ -67,8 +67,28 @@ public:
     // window is unfocused, also after a restart or a load.
     void SetFocused(bool focused);
     bool Focused() const { return focused_; }
-    // The front end's own screens (settings, an ad) are up and hold the game.
-    void SetOverlay(bool up) { overlay_ = up; }
+    // The front end's own screens (settings, an ad, a notice) over the game. While one
+    // is up it holds the game: presses are its, not the game's (releases still reach
+    // the game). Esc and B close the first one up; Enter and A too where
+    // `confirmCloses`. `close` may be empty: a notice closes itself.
+    struct Overlay {
+        std::function<bool()> up;
+        std::function<void()> close;
+        bool confirmCloses = false;
+    };
+    void AddOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
+    bool OverlayUp() const;
+
+    // Relative mouse movement: the look.
+    void Look(Vec2 delta);
+    // A finger on the screen at a layout point; a new one also taps what is under it.
+    enum class TouchPhase { Begin, Move, End };
+    bool Touch(TouchPhase phase, int id, Vec2 point);
+    // The game lays out in the window's layout units; a change is recorded.
+    void SetScreen(Vec2 layout);
+    // The front end offers its own "Settings" button: nothing is being played and the
+    // scene has no settings button of its own.
+    bool OffersSettings() const;
 
     bool DialogUp() const;
     // The player walks and looks around: focused, nothing over the level, time running.
@@ -77,6 +97,11 @@ public:
     bool FirstPerson() const;
     // The on-screen controls of this frame (null where none answers).
     std::array<Button*, kControlActionCount> Controls() const;
+    // The on-screen controls to draw, and those left out of the picture: the touch
+    // controls show once a finger is used and go with the mouse or keys. Pause and back
+    // are in neither: the mouse clicks the scene's own buttons for them.
+    void DrawnControls(std::array<Button*, kControlActionCount>& shown,
+                       std::array<Button*, kControlActionCount>& hidden) const;
     // "E — pick up    R — open door": the actions a key would do now.
     std::string Prompt() const;
 
@@ -91,10 +116,18 @@ private:
     std::vector<Button*> Focusable() const;
     void MoveFocus(int step);
     bool PressFocus();
+    // The first overlay up, if any.
+    const Overlay* TopOverlay() const;
+    // True when the press went to an overlay.
+    bool OverlayPress(bool back, bool confirm);
 
     Engine& engine_;
     bool focused_ = true;
-    bool overlay_ = false;
+    std::vector<Overlay> overlays_;
+    // Whether the active scene brings its own settings button, looked up once per scene.
+    mutable const void* linkScene_ = nullptr;
+    mutable size_t linkRoots_ = 0;
+    mutable bool sceneHasLink_ = false;
     bool touchShown_ = false;
     Ref<Button> focus_;
     bool focusShown_ = false;

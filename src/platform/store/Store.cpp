@@ -26,6 +26,8 @@ namespace {
 // How many backups of one second may sit side by side before we give up naming one.
 constexpr int kMaxBackupsPerSecond = 1000;
 
+constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
+
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
@@ -60,6 +62,17 @@ bool CheckPath(const std::string& path, std::string& error) {
                 " is not a regular file (a FIFO, socket or device); nothing was changed";
         return false;
     }
+    // SQLite would fall back to reading only, and every write would fail later.
+    for (const char* suffix : kSidecars) {
+        fs::file_status side = fs::symlink_status(path + suffix, ec);
+        if (side.type() == fs::file_type::not_found || side.type() == fs::file_type::regular)
+            continue;
+        error = "store " + Quoted(path) + ": its companion file " + Quoted(path + suffix) +
+                (side.type() == fs::file_type::directory ? " is a directory"
+                                                         : " is not a regular file") +
+                "; nothing was changed";
+        return false;
+    }
     // Root may write anything, so the permission bits speak for the owner's intent.
     constexpr fs::perms anyWrite =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -88,8 +101,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::error_
     return false;
 }
 
-constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
-
 // Waits for another process in short, even steps up to the timeout: SQLite's own
 // timeout backs off to long sleeps, so a busy writer that lets go only for moments
 // would starve this one.
@@ -100,6 +111,19 @@ int BusyWait(void* deadline, int count) {
     if (now >= until) return 0;
     ::usleep(200);
     return 1;
+}
+
+std::string InUse(const std::string& path) {
+    return "store in use by another process: " + Quoted(path) + " stayed locked for " +
+           std::to_string(Store::kBusyTimeoutMs) + " ms; nothing was changed";
+}
+
+// SQLite's reason, with the system's when a file operation failed (a full disk, EFBIG).
+std::string Cause(sqlite3* db) {
+    std::string cause = sqlite3_errmsg(db);
+    if (int e = sqlite3_system_errno(db); e != 0)
+        cause += " (" + std::string(std::strerror(e)) + ")";
+    return cause;
 }
 
 // Values beyond int read as its nearest end, never wrapped.
@@ -134,6 +158,15 @@ Store::Store(std::string path) : path_(std::move(path)) {
         return;
     }
     if (path_ != kMemory && !CheckPath(path_, error_)) return;
+    // What this open creates is removed again if it fails (a full disk leaves no empty
+    // store behind); what was there before is never touched.
+    std::vector<std::string> created;
+    if (path_ != kMemory) {
+        std::error_code ec;
+        for (std::string suffix : {"", "-journal", "-wal", "-shm"})
+            if (!fs::exists(fs::symlink_status(path_ + suffix, ec)))
+                created.push_back(path_ + suffix);
+    }
     Fault fault = Connect(error_);
     if (fault == Fault::Damaged) {
         Close();
@@ -142,9 +175,66 @@ Store::Store(std::string path) : path_(std::move(path)) {
     if (fault != Fault::None) {
         if (error_.empty()) error_ = "store " + Quoted(path_) + " is not a usable database";
         Close();
+        std::error_code ec;
+        for (const std::string& f : created)
+            fs::remove(f, ec);
         return;
     }
     error_.clear();
+}
+
+namespace {
+
+// The header's file-format versions (offsets 18 and 19): above 2 a newer SQLite wrote the
+// file, and this one may not write (18) or even read (19) it. Zero when unreadable.
+std::pair<int, int> FormatVersions(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {0, 0};
+    unsigned char header[20] = {};
+    ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (n != ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return {0, 0};
+    return {header[18], header[19]};
+}
+
+} // namespace
+
+Store::Fault Store::ReadOnly(const std::string& name, std::string why, std::string& error) {
+    Close();
+    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = "store " + Quoted(path_) +
+                " cannot be read: " + (db_ ? sqlite3_errmsg(db_) : "out of memory") +
+                "; nothing was changed";
+        return Fault::Other;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_handler(db_, BusyWait, &busyUntil_);
+    // Parts of the schema this SQLite cannot parse are left unparsed, so the table of
+    // progress still reads.
+    sqlite3_exec(db_, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has_, nullptr);
+    sqlite3_stmt* all = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &all, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(all)) == SQLITE_ROW)
+        rc = SQLITE_OK;
+    sqlite3_finalize(all);
+    if (rc != SQLITE_DONE) {
+        int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            error = InUse(path_);
+            return Fault::Busy;
+        }
+        // Not our table after all: a damaged file.
+        return Fault::Damaged;
+    }
+    readOnly_ = std::move(why);
+    Log::Warning("store " + Quoted(path_) + " " + readOnly_ +
+                 "; its progress is read, and nothing is written to it");
+    return Fault::None;
 }
 
 Store::~Store() {
@@ -159,6 +249,20 @@ Store::Fault Store::Connect(std::string& error) {
     // refused at once, without the busy handler's wait: try again until the timeout.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    if (path_ != kMemory) {
+        auto [writeVersion, readVersion] = FormatVersions(name);
+        if (readVersion > 2) {
+            error = "store " + Quoted(path_) + " was written by a newer version (file format " +
+                    std::to_string(readVersion) +
+                    ") that this one cannot read; nothing was changed";
+            return Fault::Other;
+        }
+        if (writeVersion > 2)
+            return ReadOnly(name,
+                            "was written by a newer version (file format " +
+                                std::to_string(writeVersion) + ")",
+                            error);
+    }
     for (;;) {
         if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             error = "store " + Quoted(path_) +
@@ -168,6 +272,9 @@ Store::Fault Store::Connect(std::string& error) {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_handler(db_, BusyWait, &busyUntil_);
         Fault fault = Setup(error);
+        if (fault == Fault::Newer)
+            fault = ReadOnly(name, "holds data a newer version wrote, which this one cannot parse",
+                             error);
         if (fault != Fault::Busy || std::chrono::steady_clock::now() >= deadline) return fault;
         Close();
         error.clear();
@@ -194,8 +301,46 @@ Store::Fault Store::Setup(std::string& error) {
     auto prep = [this](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v2(db_, sql, -1, out, nullptr);
     };
+    // The tables come first, before anything is written: reading them tells a busy store
+    // from a damaged one, a newer store from ours, and another program's file from a store.
+    std::vector<std::string> tables;
+    {
+        sqlite3_stmt* q = nullptr;
+        int rc = sqlite3_prepare_v2(
+            db_, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &q,
+            nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(q, 0);
+            tables.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(q);
+        if (rc != SQLITE_DONE) {
+            int primary = rc & 0xff;
+            // A schema this SQLite cannot parse: a newer store if its progress still reads.
+            if (primary == SQLITE_CORRUPT) return Fault::Newer;
+            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+                error = InUse(path_);
+                return Fault::Busy;
+            }
+            if (primary != SQLITE_NOTADB) {
+                error = "store " + Quoted(path_) + " cannot be read: " + Cause(db_) +
+                        "; nothing was changed";
+                return Fault::Other;
+            }
+        }
+        if (rc == SQLITE_DONE && !tables.empty() &&
+            std::find(tables.begin(), tables.end(), "prefs") == tables.end()) {
+            std::string names;
+            for (size_t i = 0; i < tables.size() && i < 5; ++i)
+                names += (i ? ", " : "") + Printable(tables[i], 40);
+            if (tables.size() > 5) names += ", ...";
+            error = "store " + Quoted(path_) + " is a database of another program (tables " +
+                    names + "), not a sneakhouse store; nothing was changed";
+            return Fault::Other;
+        }
+    }
     int rc = SQLITE_OK;
-    // Reading the header first tells a busy store from a damaged one.
     if ((rc = run("PRAGMA journal_mode=WAL", nullptr)) == SQLITE_OK &&
         (rc = run("PRAGMA synchronous=FULL", nullptr)) == SQLITE_OK &&
         (rc = run("PRAGMA quick_check", &checkResult)) == SQLITE_OK) {
@@ -215,12 +360,10 @@ Store::Fault Store::Setup(std::string& error) {
     int primary = rc & 0xff;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Fault::Damaged;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        error = "store in use by another process: " + Quoted(path_) + " stayed locked for " +
-                std::to_string(kBusyTimeoutMs) + " ms; nothing was changed";
+        error = InUse(path_);
         return Fault::Busy;
     }
-    error = "store " + Quoted(path_) + " cannot be opened: " + sqlite3_errmsg(db_) +
-            "; nothing was changed";
+    error = "store " + Quoted(path_) + " cannot be opened: " + Cause(db_) + "; nothing was changed";
     return Fault::Other;
 }
 
@@ -269,14 +412,14 @@ std::string Store::Failure(std::string_view what, std::string_view key) const {
     std::string subject =
         key.empty() ? std::string(what) : std::string(what) + " \"" + Printable(key, 64) + "\"";
     if (!db_) return "store " + Quoted(path_) + ": " + subject + " failed: " + error_;
+    if (!readOnly_.empty())
+        return "store " + Quoted(path_) + ": " + subject + " refused: the store " + readOnly_ +
+               ", so this version never writes to it";
     int primary = sqlite3_errcode(db_) & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_PROTOCOL)
         return "store in use by another process: " + Quoted(path_) + ": " + subject +
                " failed after waiting " + std::to_string(kBusyTimeoutMs) + " ms";
-    std::string cause = sqlite3_errmsg(db_);
-    if (int e = sqlite3_system_errno(db_); e != 0)
-        cause += " (" + std::string(std::strerror(e)) + ")";
-    return "store " + Quoted(path_) + ": " + subject + " failed: " + cause;
+    return "store " + Quoted(path_) + ": " + subject + " failed: " + Cause(db_);
 }
 
 void Store::Report(std::string_view what, std::string_view key) const {

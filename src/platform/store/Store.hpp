@@ -53,6 +53,8 @@ public:
     const std::string& Path() const { return path_; }
     // Why the store could not be opened; empty when it is usable.
     const std::string& Error() const { return error_; }
+    // Why the store is read but never written (a newer version wrote it), or empty.
+    const std::string& ReadOnlyReason() const { return readOnly_; }
     // Where a broken file was moved on open, or empty.
     const std::string& MovedAside() const { return movedAside_; }
 
@@ -61,7 +63,7 @@ public:
     static std::string DefaultPath();
 
 private:
-    enum class Fault { None, Busy, Damaged, Other };
+    enum class Fault { None, Busy, Damaged, Newer, Other };
     enum class Op { Set, Delete, Clear };
     struct Write {
         Op op;
@@ -71,6 +73,8 @@ private:
 
     Fault Connect(std::string& error);
     Fault Setup(std::string& error);
+    // Opens a store a newer version wrote for reading only; `why` says what is newer.
+    Fault ReadOnly(const std::string& name, std::string why, std::string& error);
     void Close();
     bool MoveAside(std::string& error);
     void Report(std::string_view what, std::string_view key) const;
@@ -86,6 +90,7 @@ private:
     std::string movedAside_;
     std::string error_;
     std::string failure_;
+    std::string readOnly_; // why writes are refused: the store is newer than this version
     std::chrono::steady_clock::time_point busyUntil_; // the busy handler's own deadline
     std::vector<Write> held_;
     sqlite3* db_ = nullptr;

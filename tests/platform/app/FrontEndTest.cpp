@@ -179,6 +179,75 @@ TEST(FrontEnd, KeyboardAloneOrAControllerAloneWorksADialog) {
     EXPECT_EQ(pad.Status(), "pause");
 }
 
+TEST(FrontEnd, AnOverlayTakesPressesAndClosesOnItsOwnKeys) {
+    OddActions t;
+    bool ad = false, settings = false;
+    t.front.AddOverlay({[&] { return ad; }, [&] { ad = false; }, true});
+    t.front.AddOverlay({[&] { return settings; }, [&] { settings = false; }});
+    Input& input = t.e->GetInput();
+    t.front.Key(Key::W, true); // held from before the overlay
+    settings = true;
+    t.Step();
+    EXPECT_FALSE(t.front.IsPlaying());
+    EXPECT_EQ(input.CursorLock(), CursorLockMode::None);
+    EXPECT_TRUE(input.KeyHeld(Key::W));
+    t.recorded.clear();
+    t.front.Key(Key::D, true);
+    t.front.Key(Key::Enter, true); // settings close by Esc or B only
+    t.front.Pad(PadButton::A, true);
+    EXPECT_TRUE(settings);
+    t.Step();
+    EXPECT_FALSE(input.KeyHeld(Key::D));
+    EXPECT_TRUE(t.recorded.empty()); // the game saw none of it
+    t.front.Key(Key::W, false);      // a release still reaches the game
+    t.Step();
+    EXPECT_FALSE(input.KeyHeld(Key::W));
+    t.front.Pad(PadButton::B, true);
+    EXPECT_FALSE(settings);
+
+    // The first overlay up takes the press: the ad over the settings.
+    ad = settings = true;
+    t.front.Key(Key::Escape, true);
+    EXPECT_FALSE(ad);
+    EXPECT_TRUE(settings);
+    ad = true;
+    t.front.Pad(PadButton::A, true); // an ad closes on confirm too
+    EXPECT_FALSE(ad);
+    t.front.Key(Key::Escape, true);
+    EXPECT_FALSE(settings);
+    t.Step();
+    EXPECT_TRUE(t.front.IsPlaying());
+}
+
+TEST(FrontEnd, TouchesLooksAndScreenChangesAreRecordedAsScriptLines) {
+    OddActions t;
+    t.recorded.clear();
+    EXPECT_TRUE(t.front.Touch(FrontEnd::TouchPhase::Begin, 3, {900, 500}));
+    EXPECT_TRUE(t.front.TouchControlsShown());
+    EXPECT_TRUE(t.front.Touch(FrontEnd::TouchPhase::Move, 3, {910.5f, 500}));
+    EXPECT_TRUE(t.front.Touch(FrontEnd::TouchPhase::End, 3, {}));
+    EXPECT_FALSE(t.front.Touch(FrontEnd::TouchPhase::End, 3, {})); // no such finger now
+    t.front.Look({4, -2});
+    t.front.SetScreen({1280, 720}); // unchanged: no line
+    t.front.SetScreen({800, 600});
+    EXPECT_EQ(t.e->GetApplication().ScreenSize(), (Vec2{800, 600}));
+    const std::vector<std::string> want = {"touch begin 3 900 500",  "pointer-click 900 500",
+                                           "touch move 3 910.5 500", "touch end 3",
+                                           "mouse-move 4 -2",        "screen 800 600"};
+    EXPECT_EQ(t.recorded, want);
+}
+
+TEST(FrontEnd, OffersItsOwnSettingsOnlyWhereTheSceneHasNone) {
+    OddActions t;
+    EXPECT_FALSE(t.front.OffersSettings()); // playing
+    t.e.Find("Dialog")->SetActive(true);
+    t.Step();
+    EXPECT_TRUE(t.front.OffersSettings()); // a dialog, and the fixture has no settings button
+    std::string error;
+    ASSERT_TRUE(LoadUntilLive(*t.e, "MainMenu", false, error)) << error;
+    EXPECT_FALSE(t.front.OffersSettings()); // the menu brings its own
+}
+
 TEST(FrontEnd, LoadUntilLiveNamesWhatWentWrong) {
     test::TestEngine e;
     std::string error;

@@ -197,9 +197,10 @@ TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
 // Two processes writing side by side, ten times over: every write either lands or is
 // held and reported, and none is lost while both report success.
 TEST_F(StoreCrashTest, TwoWritersKeepEveryWrite) {
-    // Every write waits on the disk: SNEAK_STORE_WRITES=3000 gives the full run.
+    // Every write waits on the disk (about 25 s in all); SNEAK_STORE_WRITES sets fewer for
+    // a quick local run.
     const char* env = std::getenv("SNEAK_STORE_WRITES");
-    const int kRounds = 10, kWrites = env && *env ? std::max(1, std::atoi(env)) : 200;
+    const int kRounds = 10, kWrites = env && *env ? std::max(1, std::atoi(env)) : 3000;
     Store(path).SetInt("seed", 1);
     for (int round = 0; round < kRounds; ++round) {
         pid_t children[2];

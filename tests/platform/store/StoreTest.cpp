@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,22 @@ protected:
     static std::string ReadText(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs `sql` on the file as another program would; the error text or empty.
+    static std::string Sql(const std::string& p, const char* sql) {
+        sqlite3* db = nullptr;
+        std::string error;
+        if (sqlite3_open(p.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return error;
+    }
+    static void PokeByte(const std::string& p, long at, char value) {
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(at);
+        f.put(value);
     }
 
     fs::path dir;
@@ -139,6 +157,31 @@ TEST_F(StoreTest, WhatIsNoStoreFileIsAnErrorAndLeftAlone) {
              ::close(fd);
          },
          "not a regular file"},
+        {"a store whose -shm is a directory",
+         [](const std::string& p) {
+             {
+                 std::string error;
+                 auto s = Store::Open(p, error);
+                 ASSERT_TRUE(s) << error;
+                 s->SetInt("TotalUnlockedLevels", 7);
+             }
+             fs::remove(p + "-shm");
+             fs::create_directories(p + "-shm");
+         },
+         "-shm\" is a directory"},
+        {"another program's database",
+         [](const std::string& p) {
+             ASSERT_EQ(Sql(p, "CREATE TABLE contacts (name TEXT);"
+                              "INSERT INTO contacts VALUES ('Bo');"),
+                       "");
+         },
+         "a database of another program (tables contacts)"},
+        {"a store this SQLite cannot read",
+         [](const std::string& p) {
+             ASSERT_EQ(Sql(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER);"), "");
+             PokeByte(p, 19, 3); // the header's read version
+         },
+         "written by a newer version (file format 3) that this one cannot read"},
         {"a read-only store",
          [](const std::string& p) {
              {
@@ -159,12 +202,16 @@ TEST_F(StoreTest, WhatIsNoStoreFileIsAnErrorAndLeftAlone) {
         c.make(p);
         std::vector<std::string> before = Listing();
         fs::file_type typeBefore = fs::status(p).type();
+        const std::string bytesBefore = typeBefore == fs::file_type::regular ? ReadText(p) : "";
         std::string error;
         EXPECT_FALSE(Store::Open(p, error));
         EXPECT_NE(error.find("\"" + p + "\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(Listing(), before) << "nothing renamed or created";
         EXPECT_EQ(fs::status(p).type(), typeBefore);
+        if (typeBefore == fs::file_type::regular) {
+            EXPECT_TRUE(ReadText(p) == bytesBefore);
+        }
         // Opened directly, it says the same and stays harmless.
         Store direct(p);
         EXPECT_EQ(direct.Error(), error);
@@ -172,6 +219,9 @@ TEST_F(StoreTest, WhatIsNoStoreFileIsAnErrorAndLeftAlone) {
         EXPECT_NE(direct.WriteFailure().find(error), std::string::npos) << "held, not dropped";
         EXPECT_EQ(direct.GetInt("TotalUnlockedLevels", 3), 1);
         EXPECT_EQ(Listing(), before);
+        if (typeBefore == fs::file_type::regular) {
+            EXPECT_TRUE(ReadText(p) == bytesBefore);
+        }
     }
     // The read-only store kept its progress.
     fs::permissions(dir / "s", fs::perms::owner_all);
@@ -376,6 +426,105 @@ TEST_F(StoreTest, OddRowsReadSafely) {
     EXPECT_EQ(store->GetInt("Small"), std::numeric_limits<int>::min());
     auto all = store->All();
     EXPECT_EQ(all.size(), 3u) << "the binary key is skipped";
+}
+
+// A store a newer version wrote keeps its progress: it is read, nothing is moved aside or
+// changed, and every write is refused loudly instead of landing in a file it may break.
+TEST_F(StoreTest, ANewerStoreIsReadAndNeverWritten) {
+    struct Case {
+        const char* what;
+        const char* sql; // after the prefs table holds TotalUnlockedLevels = 7
+        long pokeAt;     // a header byte set to 3, or -1
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a table this SQLite cannot parse",
+         "CREATE TABLE future (x); PRAGMA writable_schema = ON;"
+         "UPDATE sqlite_schema SET sql = 'CREATE TABLE future (x) WITH FUTURE SYNTAX'"
+         " WHERE name = 'future';",
+         -1, "holds data a newer version wrote"},
+        {"a newer write version in the header", "", 18,
+         "was written by a newer version (file format 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_EQ(Sql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER "
+                            "NOT NULL); INSERT INTO prefs VALUES ('TotalUnlockedLevels', 7);"),
+                  "");
+        ASSERT_EQ(Sql(path, c.sql), "");
+        if (c.pokeAt >= 0) PokeByte(path, c.pokeAt, 3);
+        const std::string bytes = ReadText(path);
+        {
+            Store store(path);
+            ASSERT_EQ(store.Error(), "");
+            EXPECT_EQ(store.MovedAside(), "");
+            EXPECT_NE(store.ReadOnlyReason().find(c.reason), std::string::npos)
+                << store.ReadOnlyReason();
+            EXPECT_EQ(store.GetInt("TotalUnlockedLevels"), 7) << "its progress reads";
+            store.SetInt("TotalUnlockedLevels", 8);
+            EXPECT_NE(store.WriteFailure().find("refused"), std::string::npos)
+                << store.WriteFailure();
+            EXPECT_NE(store.WriteFailure().find(path), std::string::npos);
+            EXPECT_FALSE(store.RetryWrites()) << "a retry never writes it either";
+            EXPECT_EQ(store.GetInt("TotalUnlockedLevels"), 8) << "held, as any unsaved write";
+        }
+        EXPECT_TRUE(ReadText(path) == bytes) << "the file is unchanged";
+        for (const std::string& name : Listing())
+            EXPECT_EQ(name.find("corrupt"), std::string::npos) << "never moved aside: " << name;
+    }
+}
+
+// Opening on a full disk (writes fail with EFBIG past a file-size limit of 0) names the
+// system's reason, leaves no empty store behind, and a store that was there keeps its
+// progress.
+TEST_F(StoreTest, AFullDiskAtOpenSaysWhyAndLeavesNothingBehind) {
+    const std::string kept = (dir / "kept.db").string();
+    Open(kept)->SetInt("TotalUnlockedLevels", 7);
+    auto inFullDisk = [](const std::string& p) {
+        int out[2];
+        if (::pipe(out) != 0) return std::string("no pipe");
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(out[0]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit none{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+            Log::SetConsole(false);
+            std::string said;
+            {
+                Store store(p);
+                said = store.Error();
+                if (said.empty()) {
+                    store.SetInt("TotalUnlockedLevels", 8);
+                    said = store.WriteFailure();
+                }
+            }
+            if (::write(out[1], said.data(), said.size()) < 0) ::_exit(3);
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+            said.append(buf, size_t(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return said;
+    };
+    const std::string efbig = std::strerror(EFBIG);
+    std::string said = inFullDisk(path);
+    EXPECT_NE(said.find(efbig), std::string::npos) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"kept.db"}) << "no empty store is left";
+
+    said = inFullDisk(kept);
+    EXPECT_NE(said.find(efbig), std::string::npos) << said;
+    EXPECT_EQ(Open(kept)->GetInt("TotalUnlockedLevels"), 7);
+    for (const std::string& name : Listing())
+        EXPECT_EQ(name.find("corrupt"), std::string::npos) << "never moved aside: " << name;
 }
 
 } // namespace
