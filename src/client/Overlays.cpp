@@ -51,7 +51,8 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
             ImVec2 hi{rect.max.x * k + pad, height - rect.min.y * k + pad};
             fg.AddRect(lo, hi, IM_COL32(255, 210, 60, 255), 12, 0, 4);
         }
-    float y = height * 0.78f;
+    std::erase_if(captions_, [&](const Shown& c) { return c.until < f.now; });
+    float y = CaptionsBottom(DrawnButtons(), width, height, text * 1.6f, int(captions_.size()));
     for (auto it = captions_.begin(); it != captions_.end();)
         if (it->until < f.now)
             it = captions_.erase(it);

@@ -196,6 +196,11 @@ void DrawText(ImDrawList& list, const Text& text, const WidgetStyle& style, Box 
     DrawRuns(list, font, one, 1, style, box, alpha);
 }
 
+std::vector<PixelBox>& Drawn() {
+    static std::vector<PixelBox> drawn; // cleared each frame, its room kept
+    return drawn;
+}
+
 void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style,
                 std::optional<ScreenRect> parentRect) {
     if (!o.ActiveInHierarchy()) return;
@@ -240,6 +245,7 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             Vec3 face = !live ? t.disabled : hover ? base * t.hoverLift : base;
             float a = alpha * (live ? 1.0f : 0.7f);
             DrawFace(list, box, face, live, scale, a);
+            Drawn().push_back({box.min.x, box.min.y, box.max.x, box.max.y});
             if (!live) HatchDisabled(list, box, scale, a); // shown by shape, not by grey alone
             if (!button->label.empty() && !HasChildText(o)) {
                 static std::vector<TextRun> label(1);
@@ -285,7 +291,36 @@ float TextPixels(float fontSize, const WidgetStyle& style) {
     return std::max(px, 16.0f * windowScale);
 }
 
+const std::vector<PixelBox>& DrawnButtons() {
+    return Drawn();
+}
+
+float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
+                     int lines) {
+    // Captions are at most this wide; a button beside them is no matter.
+    const float x0 = width * 0.2f, x1 = width * 0.8f, gap = step * 0.25f;
+    float tall = step * float(std::max(lines, 1));
+    auto covers = [&](float bottom) {
+        float top = bottom + step * 0.5f - tall, end = bottom + step * 0.5f;
+        for (const PixelBox& b : buttons)
+            if (b.x1 > x0 && b.x0 < x1 && b.y1 > top && b.y0 < end) return true;
+        return false;
+    };
+    float bottom = height * 0.78f;
+    if (!covers(bottom)) return bottom;
+    float lowest = -1e9f, highest = 1e9f;
+    for (const PixelBox& b : buttons)
+        if (b.x1 > x0 && b.x0 < x1) {
+            lowest = std::max(lowest, b.y1);
+            highest = std::min(highest, b.y0);
+        }
+    float below = lowest + gap + tall - step * 0.5f;
+    if (below + step * 0.5f <= height && !covers(below)) return below;
+    return highest - gap - step * 0.5f;
+}
+
 void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style) {
+    Drawn().clear();
     world.ForEachRoot([&](SceneObject& root) { DrawObject(root, list, style, std::nullopt); });
 }
 

@@ -5,8 +5,8 @@
 #include "platform/ui/RectLayout.hpp"
 
 #include <array>
-
 #include <string>
+#include <vector>
 
 struct ImDrawList;
 struct ImFont;
@@ -47,6 +47,20 @@ float TextPixels(float fontSize, const WidgetStyle& style);
 // labels, each faded by its canvas groups. An object without a rect of its own fills
 // the rect of the nearest ancestor that has one; with none above it, it is not drawn.
 void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style);
+
+// A rectangle of the window in pixels, y down (ImGui's space).
+struct PixelBox {
+    float x0, y0, x1, y1;
+};
+// The faces of the buttons that the last DrawWidgets drew, where the player sees them.
+const std::vector<PixelBox>& DrawnButtons();
+
+// Where a stack of `lines` captions sits: the centre line (pixels, y down) of its lowest
+// line, each line `step` high, centred across `width`. Low in the middle of the screen,
+// unless that covers a button: then below the lowest covered one if the stack fits
+// there, else above the highest, so a caption never hides a dialog's choices.
+float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
+                     int lines);
 
 // A line of text centred at `center` (y down, ImGui's space) on a dark plate.
 void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float centerX, float centerY,
