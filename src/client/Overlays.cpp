@@ -32,7 +32,7 @@ void Overlays::Notice(std::string text, double now, double seconds) {
 void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
     ImFont* font = style.font;
     float width = style.screen.x, height = style.screen.y;
-    float text = TextPixels(24, style);
+    float text = ReadingPixels(24, style);
     float cx = width * 0.5f, cy = height * 0.5f;
     if (f.front.IsPlaying()) {
         if (f.front.FirstPerson()) {
@@ -62,7 +62,7 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
             ++it;
         }
     if (!notice_.empty() && f.now < noticeUntil_) {
-        float px = TextPixels(18, style);
+        float px = ReadingPixels(18, style);
         float wrap = width * 0.7f;
         ImVec2 size = font->CalcTextSizeA(px, 1e9f, wrap, notice_.c_str());
         ImVec2 at{cx - size.x * 0.5f, height * 0.22f};
@@ -81,7 +81,7 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
                       "late %.0f us\nscenes %.0f us\nrender %.0f us\nmeshes %d",
                       fps_, f.frameSeconds * 1000, p.total / 1000, p.input, p.clock, p.physics,
                       p.physicsSteps, p.update, p.routines, p.late, p.scenes, p.render, f.meshes);
-        float px = TextPixels(16, style);
+        float px = ReadingPixels(16, style);
         ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, buf);
         // At the left, below the top row where the game keeps its clock, cash and pause.
         ImVec2 at{20, height * 0.2f};

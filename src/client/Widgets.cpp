@@ -19,6 +19,15 @@ namespace sneak::client {
 
 namespace {
 
+std::vector<PixelBox>& Drawn() {
+    static std::vector<PixelBox> drawn; // cleared each frame, its room kept
+    return drawn;
+}
+std::vector<PixelBox>& DrawnLines() {
+    static std::vector<PixelBox> drawn;
+    return drawn;
+}
+
 ImU32 Colour(Vec3 c, float alpha) {
     auto u = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(u(c.x), u(c.y), u(c.z), u(alpha));
@@ -170,9 +179,15 @@ void DrawRuns(ImDrawList& list, ImFont* font, const std::vector<TextRun>& runs, 
     float total = 0;
     for (const Line& l : lines)
         total += l.height;
-    float y = (box.min.y + box.max.y) * 0.5f - total * 0.5f;
+    // Centred on the box, but never out of the window: at the smallest UI scale the
+    // text's 16 px floor can be taller than a box at the edge.
+    auto within = [](float at, float size, float room) {
+        return std::clamp(at, 0.0f, std::max(0.0f, room - size));
+    };
+    float y = within((box.min.y + box.max.y) * 0.5f - total * 0.5f, total, style.screen.y);
     for (const Line& l : lines) {
-        float x = (box.min.x + box.max.x) * 0.5f - l.width * 0.5f;
+        float x = within((box.min.x + box.max.x) * 0.5f - l.width * 0.5f, l.width, style.screen.x);
+        if (l.width > 0) DrawnLines().push_back({x, y, x + l.width, y + l.height});
         for (size_t i = l.from; i < l.to; ++i) {
             const Piece& pc = pieces[i];
             list.AddText(font, pc.pixels, {x, y + (l.height - pc.pixels)}, pc.colour, pc.begin,
@@ -194,11 +209,6 @@ void DrawText(ImDrawList& list, const Text& text, const WidgetStyle& style, Box 
     one[0].color = text.color;
     one[0].fontSize = text.fontSize;
     DrawRuns(list, font, one, 1, style, box, alpha);
-}
-
-std::vector<PixelBox>& Drawn() {
-    static std::vector<PixelBox> drawn; // cleared each frame, its room kept
-    return drawn;
 }
 
 void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style,
@@ -282,7 +292,9 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
 } // namespace
 
 float WidgetStyle::Scale() const {
-    return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 3.0f);
+    // The scenes fill 720 units of height: a larger layout would run off the window, so
+    // above 1 the UI scale grows only the text that wraps or fits itself (ReadingPixels).
+    return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 1.0f);
 }
 
 float TextPixels(float fontSize, const WidgetStyle& style) {
@@ -291,8 +303,18 @@ float TextPixels(float fontSize, const WidgetStyle& style) {
     return std::max(px, 16.0f * windowScale);
 }
 
+float ReadingPixels(float fontSize, const WidgetStyle& style) {
+    float windowScale = std::max(style.screen.y / 720.0f, 0.25f);
+    float px = std::max(fontSize, 1.0f) * windowScale * std::clamp(style.uiScale, 0.5f, 3.0f);
+    return std::max(px, 16.0f * windowScale);
+}
+
 const std::vector<PixelBox>& DrawnButtons() {
     return Drawn();
+}
+
+const std::vector<PixelBox>& DrawnText() {
+    return DrawnLines();
 }
 
 float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
@@ -321,6 +343,7 @@ float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float he
 
 void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style) {
     Drawn().clear();
+    DrawnLines().clear();
     world.ForEachRoot([&](SceneObject& root) { DrawObject(root, list, style, std::nullopt); });
 }
 
@@ -328,6 +351,12 @@ void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float cx, float
                    const std::string& text) {
     if (!font) font = ImGui::GetFont();
     ImVec2 size = font->CalcTextSizeA(pixels, 1e9f, 0, text.c_str());
+    // A line too long for the window at this size is drawn smaller, never cut.
+    float room = ImGui::GetIO().DisplaySize.x * 0.94f;
+    if (room > 0 && size.x * 1.08f > room) {
+        pixels *= room / (size.x * 1.08f);
+        size = font->CalcTextSizeA(pixels, 1e9f, 0, text.c_str());
+    }
     float pad = pixels * 0.4f;
     ImVec2 a{cx - size.x * 0.5f - pad, cy - size.y * 0.5f - pad * 0.5f};
     ImVec2 b{cx + size.x * 0.5f + pad, cy + size.y * 0.5f + pad * 0.5f};
