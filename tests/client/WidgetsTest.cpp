@@ -143,6 +143,7 @@ void ExpectApart(const char* scene, Vec2 window, float ui) {
 TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // writes nothing into the working folder
     unsigned char* pixels = nullptr;
     int tw = 0, th = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
