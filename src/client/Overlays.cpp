@@ -65,7 +65,11 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
         float px = ReadingPixels(18, style);
         float wrap = width * 0.7f;
         ImVec2 size = font->CalcTextSizeA(px, 1e9f, wrap, notice_.c_str());
-        ImVec2 at{cx - size.x * 0.5f, height * 0.22f};
+        // Clear of a dialog's buttons, as the captions are.
+        float x0 = cx - size.x * 0.5f;
+        float top = ClearTop(DrawnButtons(), x0 - 12, x0 + size.x + 12, height * 0.22f - 8,
+                             size.y + 16, height, 8);
+        ImVec2 at{x0, top + 8};
         fg.AddRectFilled({at.x - 12, at.y - 8}, {at.x + size.x + 12, at.y + size.y + 8},
                          IM_COL32(0, 0, 0, 200), 6);
         fg.AddText(font, px, at, IM_COL32(255, 200, 80, 255), notice_.c_str(), nullptr, wrap);

@@ -317,28 +317,32 @@ const std::vector<PixelBox>& DrawnText() {
     return DrawnLines();
 }
 
-float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
-                     int lines) {
-    // Captions are at most this wide; a button beside them is no matter.
-    const float x0 = width * 0.2f, x1 = width * 0.8f, gap = step * 0.25f;
-    float tall = step * float(std::max(lines, 1));
-    auto covers = [&](float bottom) {
-        float top = bottom + step * 0.5f - tall, end = bottom + step * 0.5f;
+float ClearTop(const std::vector<PixelBox>& buttons, float x0, float x1, float top, float tall,
+               float height, float gap) {
+    auto covers = [&](float y) {
         for (const PixelBox& b : buttons)
-            if (b.x1 > x0 && b.x0 < x1 && b.y1 > top && b.y0 < end) return true;
+            if (b.x1 > x0 && b.x0 < x1 && b.y1 > y && b.y0 < y + tall) return true;
         return false;
     };
-    float bottom = height * 0.78f;
-    if (!covers(bottom)) return bottom;
+    if (!covers(top)) return top;
     float lowest = -1e9f, highest = 1e9f;
     for (const PixelBox& b : buttons)
         if (b.x1 > x0 && b.x0 < x1) {
             lowest = std::max(lowest, b.y1);
             highest = std::min(highest, b.y0);
         }
-    float below = lowest + gap + tall - step * 0.5f;
-    if (below + step * 0.5f <= height && !covers(below)) return below;
-    return highest - gap - step * 0.5f;
+    float below = lowest + gap;
+    if (below + tall <= height && !covers(below)) return below;
+    return std::max(0.0f, highest - gap - tall);
+}
+
+float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
+                     int lines) {
+    // Captions are at most this wide; a button beside them is no matter.
+    float tall = step * float(std::max(lines, 1));
+    float top = ClearTop(buttons, width * 0.2f, width * 0.8f, height * 0.78f + step * 0.5f - tall,
+                         tall, height, step * 0.25f);
+    return top + tall - step * 0.5f;
 }
 
 void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style) {

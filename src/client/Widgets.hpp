@@ -65,6 +65,12 @@ const std::vector<PixelBox>& DrawnText();
 // line, each line `step` high, centred across `width`. Low in the middle of the screen,
 // unless that covers a button: then below the lowest covered one if the stack fits
 // there, else above the highest, so a caption never hides a dialog's choices.
+// The top of a box `tall` pixels high across x0..x1, at `top` unless a button is there:
+// then `gap` below the lowest button across it if it fits the window, else above the
+// highest (never above the window's top).
+float ClearTop(const std::vector<PixelBox>& buttons, float x0, float x1, float top, float tall,
+               float height, float gap);
+
 float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
                      int lines);
 

@@ -102,6 +102,13 @@ TEST(Widgets, CaptionsNeverCoverAButton) {
     }
     // With nothing in the way they keep their usual place, low in the middle.
     EXPECT_FLOAT_EQ(CaptionsBottom(corner, 1280, 720, 38.4f, 1), 720 * 0.78f);
+    // A notice of several lines over the mission-failed choices goes above them, in the
+    // window; one too tall for any gap keeps to the window's top.
+    float top = ClearTop(failed, 340, 940, 720 * 0.22f, 260, 720, 8);
+    EXPECT_GE(top, 0);
+    for (const PixelBox& b : failed)
+        EXPECT_FALSE(b.y1 > top && b.y0 < top + 260) << "a notice at " << top;
+    EXPECT_FLOAT_EQ(ClearTop(failed, 340, 940, 720 * 0.22f, 500, 720, 8), 0);
 }
 
 // The HUD as drawn: no line of text runs into another or into a button it is not on, and
