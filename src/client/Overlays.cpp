@@ -63,12 +63,25 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
         }
     if (!notice_.empty() && f.now < noticeUntil_) {
         float px = ReadingPixels(18, style);
+        const float least = std::max(height / 720.0f, 0.25f) * 16;
         float wrap = width * 0.7f;
-        ImVec2 size = font->CalcTextSizeA(px, 1e9f, wrap, notice_.c_str());
-        // Clear of a dialog's buttons, as the captions are.
-        float x0 = cx - size.x * 0.5f;
-        float top = ClearTop(DrawnButtons(), x0 - 12, x0 + size.x + 12, height * 0.22f - 8,
-                             size.y + 16, height, 8);
+        // Clear of a dialog's buttons, as the captions are; at a large UI scale a long
+        // notice is drawn smaller until it fits beside them.
+        ImVec2 size;
+        float x0 = 0, top = 0;
+        for (;;) {
+            size = font->CalcTextSizeA(px, 1e9f, wrap, notice_.c_str());
+            x0 = cx - size.x * 0.5f;
+            float tall = size.y + 16;
+            top = ClearTop(DrawnButtons(), x0 - 12, x0 + size.x + 12, height * 0.22f - 8, tall,
+                           height, 8);
+            bool clear = true;
+            for (const PixelBox& b : DrawnButtons())
+                clear = clear && !(b.x1 > x0 - 12 && b.x0 < x0 + size.x + 12 && b.y1 > top &&
+                                   b.y0 < top + tall);
+            if (clear || px <= least) break;
+            px = std::max(least, px * 0.8f);
+        }
         ImVec2 at{x0, top + 8};
         fg.AddRectFilled({at.x - 12, at.y - 8}, {at.x + size.x + 12, at.y + size.y + 8},
                          IM_COL32(0, 0, 0, 200), 6);
