@@ -181,12 +181,19 @@ LOCK = probe("expect position @House/MainDoorLock")
 
 
 def into_living_room():
-    go(-1.4, -7.2)
-    if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
-        face(270, 0)
-        press("r")
-        time.sleep(1.2)
-    go(-10, -7.2)
+    # The owner opens and closes doors on his round too: tried again from the hall until
+    # the player is through.
+    for _ in range(3):
+        go(-1.4, -7.2)
+        if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
+            face(270, 0)
+            press("r")
+            time.sleep(1.2)
+        go(-10, -7.2)
+        (px, _, _), _, _ = where()
+        if px < -6:
+            return
+    sys.exit("walk_level0: the living-room door never let the player through")
 
 
 if TASK == "catch":
@@ -203,10 +210,15 @@ if TASK == "catch":
     sys.exit("walk_level0: the owner never came")
 
 into_living_room()
-go(-12.0, -3.9)
-aim(KEY)
-press("e")  # the key by the television
-time.sleep(1.5)
+for _ in range(3):
+    go(-12.0, -3.9)
+    aim(KEY)
+    press("e")  # the key by the television
+    time.sleep(1.5)
+    if holds("expect active @Levels/Level0/Key false"):
+        break
+else:
+    sys.exit("walk_level0: the key was not picked up")
 go(-4, -7.2)
 go(-1.3, -8.3)
 go(-0.4, -13.0)
