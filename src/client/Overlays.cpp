@@ -29,6 +29,31 @@ void Overlays::Notice(std::string text, double now, double seconds) {
     noticeUntil_ = now + seconds;
 }
 
+NoticeBox PlaceNotice(const std::vector<PixelBox>& buttons, ImFont* font, const std::string& text,
+                      const WidgetStyle& style) {
+    const float width = style.screen.x, height = style.screen.y;
+    const float least = std::max(height / 720.0f, 0.25f) * 16;
+    NoticeBox n;
+    n.pixels = ReadingPixels(18, style);
+    n.wrap = width * 0.7f;
+    // Clear of a dialog's buttons, as the captions are; at a large UI scale a long notice
+    // is drawn smaller until it fits the window beside them.
+    for (;;) {
+        ImVec2 size = font->CalcTextSizeA(n.pixels, 1e9f, n.wrap, text.c_str());
+        n.x0 = width * 0.5f - size.x * 0.5f - 12;
+        n.x1 = width * 0.5f + size.x * 0.5f + 12;
+        float tall = size.y + 16;
+        n.y0 = ClearTop(buttons, n.x0, n.x1, height * 0.22f - 8, tall, height, 8);
+        n.y0 = std::max(0.0f, std::min(n.y0, height - tall));
+        n.y1 = n.y0 + tall;
+        bool clear = true;
+        for (const PixelBox& b : buttons)
+            clear = clear && !(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1);
+        if ((clear && n.y1 <= height) || n.pixels <= least) return n;
+        n.pixels = std::max(least, n.pixels * 0.8f);
+    }
+}
+
 void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
     ImFont* font = style.font;
     float width = style.screen.x, height = style.screen.y;
@@ -62,30 +87,10 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
             ++it;
         }
     if (!notice_.empty() && f.now < noticeUntil_) {
-        float px = ReadingPixels(18, style);
-        const float least = std::max(height / 720.0f, 0.25f) * 16;
-        float wrap = width * 0.7f;
-        // Clear of a dialog's buttons, as the captions are; at a large UI scale a long
-        // notice is drawn smaller until it fits beside them.
-        ImVec2 size;
-        float x0 = 0, top = 0;
-        for (;;) {
-            size = font->CalcTextSizeA(px, 1e9f, wrap, notice_.c_str());
-            x0 = cx - size.x * 0.5f;
-            float tall = size.y + 16;
-            top = ClearTop(DrawnButtons(), x0 - 12, x0 + size.x + 12, height * 0.22f - 8, tall,
-                           height, 8);
-            bool clear = true;
-            for (const PixelBox& b : DrawnButtons())
-                clear = clear && !(b.x1 > x0 - 12 && b.x0 < x0 + size.x + 12 && b.y1 > top &&
-                                   b.y0 < top + tall);
-            if (clear || px <= least) break;
-            px = std::max(least, px * 0.8f);
-        }
-        ImVec2 at{x0, top + 8};
-        fg.AddRectFilled({at.x - 12, at.y - 8}, {at.x + size.x + 12, at.y + size.y + 8},
-                         IM_COL32(0, 0, 0, 200), 6);
-        fg.AddText(font, px, at, IM_COL32(255, 200, 80, 255), notice_.c_str(), nullptr, wrap);
+        NoticeBox n = PlaceNotice(DrawnButtons(), font, notice_, style);
+        fg.AddRectFilled({n.x0, n.y0}, {n.x1, n.y1}, IM_COL32(0, 0, 0, 200), 6);
+        fg.AddText(font, n.pixels, {n.x0 + 12, n.y0 + 8}, IM_COL32(255, 200, 80, 255),
+                   notice_.c_str(), nullptr, n.wrap);
     }
     if (showTimings) {
         if (f.frameSeconds > 0)

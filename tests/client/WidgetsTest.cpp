@@ -1,5 +1,7 @@
 #include "client/Widgets.hpp"
 
+#include "client/Overlays.hpp"
+
 #include "platform/app/FrontEnd.hpp"
 #include "platform/object/World.hpp"
 #include "support/TestEngine.hpp"
@@ -111,6 +113,12 @@ TEST(Widgets, CaptionsNeverCoverAButton) {
     EXPECT_FLOAT_EQ(ClearTop(failed, 340, 940, 720 * 0.22f, 500, 720, 8), 0);
 }
 
+const char* const kBadSettings =
+    "settings file \"/home/a-player-with-a-long-name/.config/sneakhouse/settings.json\": "
+    "\"mouseSensitivity\" is a number from 0.001 to 10, got \"fast\"; kept as "
+    "\"/home/a-player-with-a-long-name/.config/sneakhouse/settings.json.bad\", the other "
+    "settings were used";
+
 // The HUD as drawn: no line of text runs into another or into a button it is not on, and
 // the action buttons keep clear of the bottom middle, where the hand shows the held item.
 void ExpectApart(const char* scene, Vec2 window, float ui) {
@@ -212,6 +220,19 @@ TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
                                 << b.x1 << "," << b.y1;
                     EXPECT_FALSE(DrawnText().empty()) << sc.scene << " " << panel;
                     if (sc.hud && !*panel) ExpectApart(sc.scene, window, ui);
+                    // A bad settings file's message, a long path in it, wraps inside the
+                    // window and keeps clear of the buttons.
+                    NoticeBox n =
+                        PlaceNotice(DrawnButtons(), ImGui::GetFont(), kBadSettings, style);
+                    EXPECT_TRUE(inside({n.x0, n.y0, n.x1, n.y1}))
+                        << sc.scene << " " << panel << " at " << window.x << "x" << window.y
+                        << " UI scale " << ui << ": the notice at " << n.x0 << "," << n.y0 << " .. "
+                        << n.x1 << "," << n.y1;
+                    for (const PixelBox& b : DrawnButtons())
+                        EXPECT_FALSE(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1)
+                            << sc.scene << " " << panel << " at " << window.x << "x" << window.y
+                            << " UI scale " << ui << ": the notice covers a button at " << b.x0
+                            << "," << b.y0;
                     ImGui::EndFrame();
                 }
             if (shown) shown->SetActive(was);
