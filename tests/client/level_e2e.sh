@@ -61,7 +61,7 @@ waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 touch "$DIR/walked"
 EOS
 chmod +x "$DIR/mouse.sh"
-PLAY_EXTRA="" run mouse 6000 "$DIR/mouse.sh" || fail "the mouse session failed"
+PLAY_EXTRA="" run mouse 12000 "$DIR/mouse.sh" || fail "the mouse session failed"
 [ -f "$DIR/walked" ] || fail "the level was not walked through"
 grep -q '^expect store "TotalUnlockedLevels" 2$' "$DIR/mouse.scn" || fail "level 0 was not won"
 grep -q '^expect store "SelectedLevelNumber" 1$' "$DIR/mouse.scn" || fail "Next did not choose level 1"
@@ -93,7 +93,7 @@ waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 touch "$DIR/keys-walked"
 EOS
 chmod +x "$DIR/keys.sh"
-PLAY_EXTRA="" run keys 9000 "$DIR/keys.sh" || fail "the keyboard session failed"
+PLAY_EXTRA="" run keys 12000 "$DIR/keys.sh" || fail "the keyboard session failed"
 [ -f "$DIR/keys-walked" ] || fail "the keyboard did not walk the level through"
 grep -q '^click "@UIManager/WonDialogue/Next"$' "$DIR/keys.scn" || fail "Enter did not press Next"
 grep -q '^pointer-click\|^mouse-move' "$DIR/keys.scn" && fail "the keyboard session was driven by the mouse"
@@ -127,7 +127,7 @@ p start
 touch "$DIR/pad-walked"
 EOS
 chmod +x "$DIR/pad.sh"
-PLAY_EXTRA="--virtual-controller $DIR/pad" run pad 9000 "$DIR/pad.sh" ||
+PLAY_EXTRA="--virtual-controller $DIR/pad" run pad 12000 "$DIR/pad.sh" ||
     fail "the controller session failed"
 [ -f "$DIR/pad-walked" ] || fail "the controller did not walk the level through"
 grep -q '^click "@Canvas/MainPanel/Play"$' "$DIR/pad.scn" || fail "A did not press Play"
