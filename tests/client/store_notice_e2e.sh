@@ -1,0 +1,65 @@
+#!/bin/sh
+# A store the game may not write (a newer version's): the window stands still behind
+# "Progress cannot be saved" with Retry and Quit, Quit ends it non-zero naming the store
+# and the cause, and the headless demo does the same; the store is never changed.
+# Usage: store_notice_e2e.sh SNEAKHOUSE
+set -u
+BIN=$1
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1 ||
+    ! command -v python3 >/dev/null 2>&1; then
+    echo "store_notice_e2e: skipped: xvfb-run, xdotool and python3 are needed"
+    exit 77
+fi
+DIR=$(mktemp -d /tmp/sneak-notice-XXXXXX)
+trap 'rm -rf "$DIR"' EXIT
+fail() { echo "store_notice_e2e: $*"; for f in "$DIR"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
+
+# Progress in a store whose header says a newer file format wrote it.
+python3 - "$DIR/store.db" <<'EOS' || fail "cannot make the store"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)")
+db.execute("INSERT INTO prefs VALUES ('TotalUnlockedLevels', 7)")
+db.commit()
+db.close()
+with open(sys.argv[1], "r+b") as f:
+    f.seek(18)
+    f.write(bytes([3]))
+EOS
+before=$(cksum <"$DIR/store.db")
+echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
+
+cat >"$DIR/session.sh" <<'EOS'
+#!/bin/sh
+DIR=$1; BIN=$2
+SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/store.db" --log-file "$DIR/game.log" play \
+    --settings "$DIR/settings.json" --quit-after 1200 >"$DIR/window.log" 2>&1 &
+pid=$!
+# The splash's first frames write the sound keys: the notice is up by now. Retry keeps
+# it up (the store is still refused), Quit ends the session.
+sleep 3
+xdotool mousemove 376 480 click 1
+sleep 0.5
+xdotool mousemove 537 480 click 1
+wait $pid
+echo "rc=$?" >>"$DIR/window.log"
+EOS
+XNUM=$((100 + ($$ + 7) % 30000))
+xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" sh "$DIR/session.sh" "$DIR" "$BIN" ||
+    fail "the window session did not run"
+grep -q '^rc=1$' "$DIR/window.log" || fail "the window session did not end with 1"
+grep -q 'quit with [0-9]* writes not saved' "$DIR/game.log" || fail "Quit on the notice was not used"
+grep -q 'progress cannot be saved: store ".*store.db": writing ".*" refused' "$DIR/window.log" ||
+    fail "the exit does not name the store and the cause"
+grep -q 'progress is kept' "$DIR/window.log" && fail "it claims the progress is kept"
+
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/store.db" play \
+    >"$DIR/headless.log" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "the headless demo ended with $rc"
+grep -q 'progress cannot be saved: store ".*store.db": writing ".*" refused' "$DIR/headless.log" ||
+    fail "the headless demo does not name the store and the cause"
+
+[ "$(cksum <"$DIR/store.db")" = "$before" ] || fail "the store was changed"
+ls "$DIR" | grep -q corrupt && fail "the store was moved aside"
+echo "store_notice_e2e: the notice held the game, Quit and the headless demo ended non-zero"
