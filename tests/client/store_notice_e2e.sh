@@ -1,13 +1,13 @@
 #!/bin/sh
-# A store the game may not write (a newer version's): the window stands still behind
-# "Progress cannot be saved" with Retry and Quit, Quit ends it non-zero naming the store
-# and the cause, and the headless demo does the same; the store is never changed.
+# A store the game may not write (a newer version's): the headless demo and `run` end
+# non-zero naming the store and the cause; the window stands still behind "Progress
+# cannot be saved" with Retry and Quit, and Quit ends it the same way. The store is
+# never changed.
 # Usage: store_notice_e2e.sh SNEAKHOUSE
 set -u
 BIN=$1
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1 ||
-    ! command -v python3 >/dev/null 2>&1; then
-    echo "store_notice_e2e: skipped: xvfb-run, xdotool and python3 are needed"
+if ! command -v python3 >/dev/null 2>&1; then
+    echo "store_notice_e2e: skipped: python3 is needed to make the store"
     exit 77
 fi
 DIR=$(mktemp -d /tmp/sneak-notice-XXXXXX)
@@ -29,6 +29,25 @@ EOS
 before=$(cksum <"$DIR/store.db")
 echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
 
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/store.db" play \
+    >"$DIR/headless.log" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "the headless demo ended with $rc"
+grep -q 'progress cannot be saved: store ".*store.db": writing ".*" refused' "$DIR/headless.log" ||
+    fail "the headless demo does not name the store and the cause"
+
+# A script's write to it stops the run at that line, and `run` ends non-zero.
+printf 'store set PlayerCash 5\nstore set Never 1\n' >"$DIR/write.scn"
+"$BIN" --store "$DIR/store.db" --quiet run "$DIR/write.scn" >"$DIR/run.log" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "run ended with $rc"
+grep -q 'write.scn:1: progress cannot be saved: store ".*store.db": writing "PlayerCash" refused' \
+    "$DIR/run.log" || fail "run does not name the line, the store and the cause"
+
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+    echo "store_notice_e2e: window part skipped: xvfb-run and xdotool are needed"
+    exit 77
+fi
 cat >"$DIR/session.sh" <<'EOS'
 #!/bin/sh
 DIR=$1; BIN=$2
@@ -52,13 +71,6 @@ grep -q 'quit with [0-9]* writes not saved' "$DIR/game.log" || fail "Quit on the
 grep -q 'progress cannot be saved: store ".*store.db": writing ".*" refused' "$DIR/window.log" ||
     fail "the exit does not name the store and the cause"
 grep -q 'progress is kept' "$DIR/window.log" && fail "it claims the progress is kept"
-
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/store.db" play \
-    >"$DIR/headless.log" 2>&1
-rc=$?
-[ "$rc" -eq 1 ] || fail "the headless demo ended with $rc"
-grep -q 'progress cannot be saved: store ".*store.db": writing ".*" refused' "$DIR/headless.log" ||
-    fail "the headless demo does not name the store and the cause"
 
 [ "$(cksum <"$DIR/store.db")" = "$before" ] || fail "the store was changed"
 ls "$DIR" | grep -q corrupt && fail "the store was moved aside"
