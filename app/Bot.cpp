@@ -111,7 +111,9 @@ private:
     void Steer(Vec3 toward, float speed, float pitch);
     bool WalkTo(Vec3 goal, const char* what);
     bool AimAt(const SceneObject& o);
-    bool UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what);
+    // `opens`: a door that is the goal itself, done once it stands open.
+    bool UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what,
+               const DoorController* opens = nullptr);
 
     // The owner as the bot reckons with him: nobody when it ignores him, or when it has
     // neither seen nor heard him lately.
@@ -658,6 +660,12 @@ bool Bot::WalkTo(Vec3 goal, const char* what) {
             bestLeft = left;
             bestAt = Now();
         } else if (!fleeing && Now() - bestAt > kStuckAfter) {
+            // Held off the point by something the mesh does not know (a target's own
+            // collider): close enough to reach from here.
+            if (Horizontal(feet, goal) < 0.8f) {
+                body_->SetMoveInput(0, 0);
+                return true;
+            }
             if (++repaths > kRepathsBeforeStuck) {
                 Fail(std::string("stuck at ") + Where(feet) + " on the way to " + what);
                 return false;
@@ -696,9 +704,11 @@ bool Bot::AimAt(const SceneObject& o) {
 }
 
 // Walks to where `o` can be reached, aims, and clicks `button` once it shows for it.
-bool Bot::UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what) {
+bool Bot::UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what,
+                const DoorController* opens) {
     tried_.clear();
     for (int attempt = 0; attempt < 4 && !Over(); ++attempt) {
+        if (opens && opens->isOpen) return true; // opened on the way there
         std::optional<Vec3> stand = StandPointFor(o, 1.2f);
         for (int again = 0; !stand && again < 5 && !Over(); ++again) {
             Wait(1.0); // somewhere in a corner: look again in a moment
@@ -711,6 +721,7 @@ bool Bot::UseOn(SceneObject& o, const Ref<SceneObject>& button, const char* what
         if (!WalkTo(*stand, what) || !AimAt(o)) return false;
         for (int i = 0; i < 20 && !Over(); ++i) {
             Frame();
+            if (opens && opens->isOpen) return true;
             if (Active(button)) {
                 Click(button.Get());
                 return true;
@@ -789,7 +800,15 @@ int Bot::Play(int level) {
     }
     Wait(Random(0.0f, 2.5f)); // a player reads the hint before moving
 
-    if (UseOn(*parts.item, ui_->pickUpHand_BTN, parts.item->Name().c_str())) {
+    // The hint tells where the item is kept; a closed cupboard is opened first.
+    if (SceneObject* box = lh.itemHiddenIn.Get())
+        if (DoorController* dc = box->GetComponentInChildren<DoorController>())
+            for (int tries = 0; tries < 3 && !dc->isOpen && !Over(); ++tries)
+                if (UseOn(dc->Object(), ui_->doorOpenClose_BTN, box->Name().c_str(), dc)) {
+                    Wait(0.8); // the door swings clear
+                    if (dc->isOpen) Say("opened " + box->Name());
+                }
+    if (!Over() && UseOn(*parts.item, ui_->pickUpHand_BTN, parts.item->Name().c_str())) {
         Say("picked up " + parts.item->Name());
     }
     if (!Over() && UseOn(*parts.target, ui_->performTask_BTN, parts.target->Name().c_str())) {

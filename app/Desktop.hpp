@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sneak {
 
@@ -18,7 +19,11 @@ struct ShotRequest {
     std::string out;
     int frames = 30;
     int width = 1280, height = 720;
-    std::string script; // a scenario run after the scene settles, before the frames
+    // A pose for the drawing camera, {x, y, z, pitch, yaw} in world units and degrees;
+    // empty keeps the scene's.
+    std::vector<float> camera;
+    std::vector<std::string> hide; // object paths turned off for the picture (a ceiling)
+    std::string script;            // a scenario run after the scene settles, before the frames
 };
 int RunShot(const EngineFactory& make, const ShotRequest& request);
 

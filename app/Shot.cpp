@@ -3,8 +3,10 @@
 #include "client/Desktop.hpp"
 #include "platform/app/FrontEnd.hpp"
 #include "platform/app/Scenario.hpp"
+#include "platform/camera/Camera.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +54,41 @@ int SettleFades(Engine& engine) {
     return f;
 }
 
+// The camera the picture is drawn from: the first active one in the scene's order.
+Camera* DrawingCamera(const SceneObject& o) {
+    if (!o.ActiveSelf()) return nullptr;
+    if (Camera* c = o.GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
+    for (const auto& child : o.Children())
+        if (Camera* c = DrawingCamera(*child)) return c;
+    return nullptr;
+}
+
+// Turns the named objects off and puts the camera where asked; false with the reason
+// when a path names nothing or the scene has no camera.
+bool Stage(World& world, const ShotRequest& r, std::string& error) {
+    for (const std::string& path : r.hide) {
+        SceneObject* o = world.Find(path);
+        if (!o) {
+            error = "shot: --hide " + path + ": no such object in " + r.scene;
+            return false;
+        }
+        o->SetActive(false);
+    }
+    if (r.camera.empty()) return true;
+    Camera* cam = nullptr;
+    world.ForEachRoot([&](SceneObject& root) {
+        if (!cam) cam = DrawingCamera(root);
+    });
+    if (!cam) {
+        error = "shot: --camera: " + r.scene + " has no active camera";
+        return false;
+    }
+    cam->Object().SetPosition({r.camera[0], r.camera[1], r.camera[2]});
+    cam->Object().SetEulerAngles({r.camera[3], r.camera[4], 0});
+    cam->farClipPlane = std::max(cam->farClipPlane, 2 * r.camera[1]);
+    return true;
+}
+
 int RunShot(const EngineFactory& make, const ShotRequest& r) {
     auto engine = make(std::string(Store::kMemory));
     if (!engine) return 1;
@@ -73,6 +110,10 @@ int RunShot(const EngineFactory& make, const ShotRequest& r) {
     }
     for (int i = 0; i < r.frames; ++i)
         engine->RunFrame();
+    if (!Stage(engine->GetWorld(), r, error)) {
+        std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+        return 1;
+    }
 
     client::WindowOptions options;
     options.width = r.width;

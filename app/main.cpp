@@ -276,6 +276,12 @@ int main(int argc, char** argv) {
         return ParseSize(s, w, h) ? std::string()
                                   : "size is WxH with each 16..8192, got \"" + s + "\"";
     });
+    shot->add_option("--camera", shotRequest.camera,
+                     "Draw from X,Y,Z with PITCH,YAW degrees (90 looks straight down)")
+        ->delimiter(',')
+        ->expected(5);
+    shot->add_option("--hide", shotRequest.hide, "Turn this object path off for the picture")
+        ->delimiter(',');
     std::string scenario;
     auto* run = app.add_subcommand("run", "Run a scenario script headless");
     bool listCommands = false;

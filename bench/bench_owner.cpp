@@ -6,13 +6,10 @@
 
 #include "game/GameTypes.hpp"
 #include "game/ai/EnemyController.hpp"
-#include "game/core/Keys.hpp"
-#include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
-#include "game/gameplay/PlayerHandler.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
-#include "platform/nav/NavMesh.hpp"
+#include "support/HouseChase.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -104,48 +101,16 @@ void OwnerPatrolTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(OwnerPatrolTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Once every twenty seconds: in front of the owner; two seconds after a catch (or the
-// end of the time): back to the spawn point with the level's time, as the rewarded
-// video does.
-void ChaseNowAndThen(Engine& engine, int frame) {
-    game::GameManager* gm = game::GameManager::instance.Get();
-    game::EnemyController* owner = game::EnemyController::instance.Get();
-    if (!gm || !owner || !gm->playerHandler) return;
-    static int caughtAt = -1;
-    if (gm->isGameOver) { // caught, or the level's time ran out
-        if (caughtAt < 0) {
-            caughtAt = frame;
-            houseCatches += gm->levelTime > 0; // not the end of the time
-        }
-        if (frame - caughtAt > 120) {
-            gm->RetryAgainAfterWatchedVideo();
-            caughtAt = -1;
-        }
-        return;
-    }
-    static int placedIn = -1; // the twenty-second window of the last placement
-    if (frame / (20 * 60) == placedIn) return;
-    SceneObject& body = gm->playerHandler->Object();
-    // A step in front of him, on the floor (a spot outside the walls waits for the next).
-    Vec3 ahead = owner->Object().Position() + owner->Object().Forward() * 3.0f;
-    const NavMesh* mesh = engine.Navigation().Mesh();
-    Vec3 on;
-    if (!gm->playerSpawnPoint || !mesh || !mesh->SamplePosition(ahead, 0.5f, on)) return;
-    body.SetPosition({on.x, gm->playerSpawnPoint->Position().y, on.z});
-    placedIn = frame / (20 * 60);
-}
-
 void HouseLevel0TenMinutes(benchmark::State& state) {
     for (auto _ : state) {
-        auto load = [](Engine& e, DataErrors& errors) {
-            e.GetStore().SetInt(game::Keys::SelectedLevelNumber, 0);
-            return e.Scenes().LoadNow(game::Scenes::GamePlay, errors);
-        };
-        if (!RunMinutes(load, ChaseNowAndThen, houseFirst, houseLast)) {
+        HouseChase chase;
+        auto drive = [&chase](Engine& e, int frame) { chase.Drive(e, frame); };
+        if (!RunMinutes(LoadHouseLevel0, drive, houseFirst, houseLast)) {
             state.SkipWithError("the level did not start");
             return;
         }
         houseRan = true;
+        houseCatches = chase.Catches();
     }
     Report(state, houseFirst, houseLast);
     state.counters["catches"] = houseCatches;

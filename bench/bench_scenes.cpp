@@ -1,15 +1,25 @@
 // Loading each scene of the scene list, and each test fixture scene, outside the frame
-// loop: read, parse, prefabs, build and go live, as `load` and `load-file` do (ms).
+// loop: read, parse, prefabs, build and go live, as `load` and `load-file` do (ms). And
+// start-up through the real command: from process start to the first frame of a live
+// "GamePlay" (`sneakhouse run` of a one-line `load GamePlay` script, until it exits).
 
 #include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+
+extern char** environ;
 
 using namespace sneak;
 
@@ -37,6 +47,38 @@ void LoadFile(benchmark::State& state, std::filesystem::path file) {
     }
 }
 
+void StartUp(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    std::string dirTemplate = (fs::temp_directory_path() / "bench_scenes_XXXXXX").string();
+    if (!mkdtemp(dirTemplate.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path dir = dirTemplate;
+    const std::string script = (dir / "start.scn").string();
+    const std::string out = (dir / "out.txt").string();
+    std::ofstream(script) << "load GamePlay\n";
+    const char* args[] = {SNEAKHOUSE_BIN,      "--store", ":memory:",     "--quiet", "--assets",
+                          SNEAK_SOURCE_ASSETS, "run",     script.c_str(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, SNEAKHOUSE_BIN, &files, nullptr, const_cast<char**>(args), environ) !=
+                0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("sneakhouse run of \"load GamePlay\" failed; see its output");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&files);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +97,9 @@ int main(int argc, char** argv) {
                                      LoadFile, file)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("StartUp/GamePlay", StartUp)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

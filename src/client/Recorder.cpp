@@ -51,6 +51,7 @@ bool Recorder::Open(const fs::path& file, bool replace, std::string& error) {
     // Created new, never through a link someone left at the temporary name.
     int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     file_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (file_) std::setvbuf(file_, nullptr, _IOLBF, 0); // readable line by line as it grows
     if (!file_) {
         error = "cannot write the recording " + name + ": " + std::strerror(errno);
         if (fd >= 0) ::close(fd);

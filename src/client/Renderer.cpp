@@ -37,6 +37,7 @@ layout(location = 8) in vec3 iN1;
 layout(location = 9) in vec3 iN2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec3 iUVScale;
+invariant gl_Position; // the depth pass and the main pass must meet exactly
 vec3 WorldOf(vec3 p) {
     vec4 q = vec4(p, 1.0);
     return vec3(dot(iRow0, q), dot(iRow1, q), dot(iRow2, q));
@@ -46,8 +47,6 @@ vec3 WorldOf(vec3 p) {
 const char* kVertexShader = R"(
 uniform mat4 uViewProj;
 uniform vec3 uEye;
-uniform mat4 uLightViewProj;
-out vec3 vShadow; // the main light's map coordinates: its projection is flat, so linear
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -56,8 +55,6 @@ void main() {
     vec3 world = WorldOf(aPos);
     vWorld = world;
     vNormal = mat3(iN0, iN1, iN2) * aNormal;
-    // Pushed off the surface along its normal, so it does not shadow itself.
-    vShadow = (uLightViewProj * vec4(world + normalize(vNormal) * 0.05, 1.0)).xyz * 0.5 + 0.5;
     // Texture coordinates are metres of the unit shape: stretch them along the face.
     vec3 a = abs(aNormal);
     vec2 s = a.y >= a.x && a.y >= a.z ? iUVScale.zx : (a.x >= a.z ? iUVScale.yz : iUVScale.xy);
@@ -73,7 +70,6 @@ void main() {
 // Built in variants by feature (SHADOWS, TEXTURED, POINTS n, OCCLUSION): the software
 // rasteriser runs both sides of a branch, so what is off must not be in the program.
 const char* kFragmentShader = R"(
-in vec3 vShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -82,12 +78,11 @@ uniform vec3 uLight;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform vec4 uPointPos[8];   // xyz, 1 / range
 uniform vec3 uPointColor[8];
-uniform sampler2D uOcclusion;
-uniform vec2 uScreen; // 1 / framebuffer size
+uniform sampler2D uScreenMap; // creases in r, sunlit in g
+uniform vec2 uScreen;         // 1 / framebuffer size
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -97,13 +92,14 @@ void main() {
 #endif
     vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y);
     float diffuse = max(dot(n, -uLight), 0.0);
+#if defined(SHADOWS) || defined(OCCLUSION)
+    // Sun shadow and creases come from one quarter-size screen map, worked out there
+    // from its depth: a texture read costs the software rasteriser more than anything
+    // else a pixel does, so the full-size pass reads one.
+    vec2 screen = texture(uScreenMap, gl_FragCoord.xy * uScreen).rg;
+#endif
 #ifdef SHADOWS
-    vec3 p = vShadow;
-    // One lookup, filtered over its four nearest texels by the compare sampler.
-    float lit = texture(uShadowMap, p);
-    // Outside the map is outside its shadows.
-    bool inside = all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0)));
-    diffuse *= inside ? lit : 1.0;
+    diffuse *= screen.g;
 #endif
     light += uLightColor * diffuse;
 #ifdef POINTS
@@ -121,9 +117,7 @@ void main() {
     // Display gamma taken as 2: a square root is far cheaper than a power per pixel.
     color = sqrt(color);
 #ifdef OCCLUSION
-    // The quarter-size crease map read here rather than blended over the frame in a
-    // pass of its own: a full-screen blend costs the software rasteriser more.
-    color *= texture(uOcclusion, gl_FragCoord.xy * uScreen).r;
+    color *= screen.r;
 #endif
     fragColor = vec4(color, 1.0);
 }
@@ -134,8 +128,11 @@ uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * vec4(WorldOf(aPos), 1.0); }
 )";
 
+// The crease pass reads depth from a float colour target: far cheaper to sample in
+// software than a depth texture. Other uses have no colour buffer to write.
 const char* kDepthFragmentShader = R"(#version 330 core
-void main() {}
+out float depth;
+void main() { depth = gl_FragCoord.z; }
 )";
 
 // One triangle over the screen; no buffers.
@@ -148,33 +145,50 @@ void main() {
 }
 )";
 
-// A crease is where a pixel lies behind the plane its neighbours on either side span:
-// on a flat surface 1/depth is linear across the screen, so opposite neighbours average
-// to the pixel's own. Pairs that straddle a silhouette (too far in depth) are ignored.
-const char* kOcclusionShader = R"(#version 330 core
-in vec2 vUV;
-uniform sampler2D uDepth;
-uniform vec2 uProj; // near, far
-uniform vec2 uTexel;
-out float occlusion;
-float Linear(vec2 uv) {
-    float d = texture(uDepth, uv).r * 2.0 - 1.0;
-    return 2.0 * uProj.x * uProj.y / (uProj.y + uProj.x - d * (uProj.y - uProj.x));
+// Per quarter-size pixel, from the depth drawn at that size: the sun's shadow (SHADOWS)
+// and the crease darkening (OCCLUSION). A crease is where a pixel lies behind the plane
+// its neighbours on either side span: on a flat surface 1/depth is linear across the
+// screen, so opposite neighbours average to the pixel's own. Pairs that straddle a
+// silhouette (too far in depth) are ignored.
+const char* kScreenShader = R"(
+uniform sampler2D uDepth; // window depth, 0..1, in a float colour texture
+uniform vec2 uInverse;    // 1 / view depth = x - y * window depth
+uniform ivec2 uLast;      // the last texel
+uniform mat4 uScreenToLight; // window (0..1 each) to the sun's map coordinates
+uniform sampler2DShadow uShadowMap;
+out vec2 result;
+float InverseDepth(ivec2 p) {
+    return uInverse.x - uInverse.y * texelFetch(uDepth, clamp(p, ivec2(0), uLast), 0).r;
 }
 void main() {
-    float z = Linear(vUV);
-    float w = 1.0 / z;
-    float radius = clamp(10.0 / z, 2.0, 14.0);
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    result = vec2(1.0);
+#ifdef SHADOWS
+    float d = texelFetch(uDepth, at, 0).r;
+    vec4 q = uScreenToLight * vec4(gl_FragCoord.xy / vec2(uLast + 1), d, 1.0);
+    // Nudged toward the light, so a surface does not shadow itself.
+    vec3 p = q.xyz / q.w - vec3(0.0, 0.0, 0.002);
+    // One lookup, filtered over its four nearest texels by the compare sampler; outside
+    // the map is outside its shadows, and so is the sky.
+    bool inside = all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0))) && d < 1.0;
+    result.g = inside ? texture(uShadowMap, p) : 1.0;
+#endif
+#ifdef OCCLUSION
+    float w = InverseDepth(at);
+    float z = 1.0 / w;
+    float radius = clamp(10.0 * w, 2.0, 14.0);
     float sum = 0.0;
     const vec2 dirs[4] = vec2[4](vec2(1, 0), vec2(0, 1), vec2(0.7, 0.7), vec2(0.7, -0.7));
     for (int i = 0; i < 4; ++i) {
-        vec2 o = dirs[i] * radius * uTexel;
-        float za = Linear(vUV + o), zb = Linear(vUV - o);
-        if (abs(za - z) > 0.8 || abs(zb - z) > 0.8) continue;
-        float crease = (0.5 / za + 0.5 / zb - w) * z; // relative
+        ivec2 o = ivec2(round(dirs[i] * radius));
+        float wa = InverseDepth(at + o), wb = InverseDepth(at - o);
+        // |za - z| > 0.8 without a division: z' - z = (w - w') / (w w').
+        if (abs(w - wa) > 0.8 * w * wa || abs(w - wb) > 0.8 * w * wb) continue;
+        float crease = (0.5 * wa + 0.5 * wb - w) * z; // relative
         sum += clamp(crease * 12.0, 0.0, 1.0);
     }
-    occlusion = 1.0 - 0.55 * sum / 4.0;
+    result.r = 1.0 - 0.55 * sum / 4.0;
+#endif
 }
 )";
 
@@ -240,6 +254,48 @@ Mat4 Multiply(const Mat4& a, const Mat4& b) {
             r[size_t(c * 4 + row)] = sum;
         }
     return r;
+}
+
+// The inverse by cofactors; a singular matrix gives zeros.
+Mat4 Inverse(const Mat4& m) {
+    Mat4 inv{};
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
+             m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
+             m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] +
+             m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] -
+              m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] -
+             m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] +
+             m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] -
+             m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
+              m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
+             m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
+              m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] -
+              m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
+             m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0) return Mat4{};
+    for (float& v : inv)
+        v /= det;
+    return inv;
 }
 
 float Hash(uint32_t n) {
@@ -411,11 +467,21 @@ Renderer::Renderer() {
     depthProgram_ = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kDepthVertexShader),
                          Compile(GL_FRAGMENT_SHADER, nullptr, kDepthFragmentShader));
     uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
-    aoProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kFullScreenVertexShader),
-                      Compile(GL_FRAGMENT_SHADER, nullptr, kOcclusionShader));
-    uAoDepth_ = glGetUniformLocation(aoProgram_, "uDepth");
-    uAoProj_ = glGetUniformLocation(aoProgram_, "uProj");
-    uAoTexel_ = glGetUniformLocation(aoProgram_, "uTexel");
+    for (unsigned features = 1; features < screenPrograms_.size(); ++features) {
+        std::string defines;
+        if (features & kShadows) defines += "#define SHADOWS\n";
+        if (features & kOcclusionBit) defines += "#define OCCLUSION\n";
+        ScreenProgram& sp = screenPrograms_[features];
+        sp.id = Link(Compile(GL_VERTEX_SHADER, nullptr, kFullScreenVertexShader),
+                     Compile(GL_FRAGMENT_SHADER, defines.c_str(), kScreenShader));
+        auto at = [&](const char* name) { return glGetUniformLocation(sp.id, name); };
+        sp.inverse = at("uInverse");
+        sp.last = at("uLast");
+        sp.screenToLight = at("uScreenToLight");
+        glUseProgram(sp.id);
+        glUniform1i(at("uDepth"), 3);
+        glUniform1i(at("uShadowMap"), 1);
+    }
     glUseProgram(0);
     particleProgram_ = Link(Compile(GL_VERTEX_SHADER, nullptr, kParticleVertexShader),
                             Compile(GL_FRAGMENT_SHADER, nullptr, kParticleFragmentShader));
@@ -442,12 +508,12 @@ Renderer::Renderer() {
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // Stands in for the occlusion map when it is off.
-    const unsigned char white = 255;
+    // Stands in for the screen map when it is off.
+    const unsigned char white[2] = {255, 255};
     glGenTextures(1, &whiteTex_);
     glBindTexture(GL_TEXTURE_2D, whiteTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, 1, 1, 0, GL_RG, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -477,13 +543,16 @@ Renderer::~Renderer() {
     glDeleteTextures(4, texs);
     unsigned fbos[] = {shadowFbo_, aoDepthFbo_, aoFbo_};
     glDeleteFramebuffers(3, fbos);
+    glDeleteRenderbuffers(1, &aoDepthRb_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteVertexArrays(1, &emptyVao_);
     for (const MainProgram& p : variants_)
         if (p.id) glDeleteProgram(p.id);
-    for (unsigned p : {depthProgram_, aoProgram_, particleProgram_})
+    for (const ScreenProgram& p : screenPrograms_)
+        if (p.id) glDeleteProgram(p.id);
+    for (unsigned p : {depthProgram_, particleProgram_})
         glDeleteProgram(p);
 }
 
@@ -495,7 +564,7 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     if (features & kTextured) defines += "#define TEXTURED\n";
     if (unsigned points = features >> kPointShift)
         defines += "#define POINTS " + std::to_string(points) + "\n";
-    if (features & kOcclusion) defines += "#define OCCLUSION\n";
+    if (features & kOcclusionBit) defines += "#define OCCLUSION\n";
     p.id = Link(Compile(GL_VERTEX_SHADER, kInstanceInputs, kVertexShader),
                 Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentShader));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
@@ -505,14 +574,12 @@ const Renderer::MainProgram& Renderer::Variant(unsigned features) {
     p.sky = at("uSky");
     p.ground = at("uGround");
     p.eye = at("uEye");
-    p.lightViewProj = at("uLightViewProj");
     p.pointPos = at("uPointPos");
     p.pointColor = at("uPointColor");
     p.screen = at("uScreen");
     glUseProgram(p.id);
-    glUniform1i(at("uOcclusion"), 2);
+    glUniform1i(at("uScreenMap"), 2);
     glUniform1i(at("uTexture"), 0);
-    glUniform1i(at("uShadowMap"), 1);
     return p;
 }
 
@@ -747,8 +814,10 @@ void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawOcclusion(const Mat4& viewProj, int width, int height, const View& view) {
-    // Depth at a quarter of the size is enough for creases and costs little fill.
+void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, int width, int height,
+                             const View& view, unsigned features) {
+    // Depth at a quarter of the size is enough for creases and soft shadows, and costs
+    // little fill.
     int w = std::max(width / 4, 1), h = std::max(height / 4, 1);
     if (w != aoWidth_ || h != aoHeight_) {
         aoWidth_ = w;
@@ -757,21 +826,20 @@ void Renderer::DrawOcclusion(const Mat4& viewProj, int width, int height, const 
             glGenTextures(1, &aoDepthTex_);
             glGenTextures(1, &aoTex_);
             glGenFramebuffers(1, &aoDepthFbo_);
+            glGenRenderbuffers(1, &aoDepthRb_);
             glGenFramebuffers(1, &aoFbo_);
         }
         glBindTexture(GL_TEXTURE_2D, aoDepthTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, w, h, 0, GL_RED, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, aoDepthRb_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, aoDepthFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, aoDepthTex_, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aoDepthTex_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, aoDepthRb_);
         glBindTexture(GL_TEXTURE_2D, aoTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -781,7 +849,8 @@ void Renderer::DrawOcclusion(const Mat4& viewProj, int width, int height, const 
     }
     glBindFramebuffer(GL_FRAMEBUFFER, aoDepthFbo_);
     glViewport(0, 0, w, h);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearColor(1, 1, 1, 1); // the far plane
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
     DrawBatches(viewBatches_, nullptr);
@@ -789,12 +858,24 @@ void Renderer::DrawOcclusion(const Mat4& viewProj, int width, int height, const 
     glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glUseProgram(aoProgram_);
+    const ScreenProgram& sp = screenPrograms_[features & (kShadows | kOcclusionBit)];
+    glUseProgram(sp.id);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, aoDepthTex_);
-    glUniform1i(uAoDepth_, 3);
-    glUniform2f(uAoProj_, view.nearPlane, view.farPlane);
-    glUniform2f(uAoTexel_, 1.0f / float(w), 1.0f / float(h));
+    // View depth z from window depth d: 1/z = (f + n - (2d - 1)(f - n)) / 2fn.
+    const float n = view.nearPlane, f = view.farPlane;
+    glUniform2f(sp.inverse, f / (f * n), (f - n) / (f * n));
+    glUniform2i(sp.last, w - 1, h - 1);
+    if (features & kShadows) {
+        // Window coordinates (0..1) to normalised ones, back through the view, into the
+        // sun's map (0..1).
+        const Mat4 toNdc = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+        const Mat4 toMap = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
+        Mat4 m = Multiply(toMap, Multiply(lightViewProj, Multiply(Inverse(viewProj), toNdc)));
+        glUniformMatrix4fv(sp.screenToLight, 1, GL_FALSE, m.data());
+    }
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glActiveTexture(GL_TEXTURE0);
@@ -884,7 +965,9 @@ void Renderer::Draw(const World& world, int width, int height) {
     Mat4 lightViewProj{};
     if (shadows) DrawShadowMap(*sun, lightViewProj);
     const bool ao = look.ambientOcclusion && !viewBatches_.empty();
-    if (ao) DrawOcclusion(viewProj, width, height, view);
+    const unsigned screenFeatures =
+        viewBatches_.empty() ? 0u : (shadows ? kShadows : 0u) | (ao ? kOcclusionBit : 0u);
+    if (screenFeatures) DrawScreenMap(viewProj, lightViewProj, width, height, view, screenFeatures);
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, width, height);
@@ -894,25 +977,35 @@ void Renderer::Draw(const World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Lighting lighting;
     lighting.viewProj = &viewProj;
-    lighting.lightViewProj = &lightViewProj;
     lighting.lightDir = lightDir;
     lighting.lightColor = lightColor;
     lighting.eye = view.position;
     lighting.sky = Linear(sky.sky);
     lighting.ground = Linear(sky.ground);
-    lighting.features = (shadows ? kShadows : 0u) | (ao ? kOcclusion : 0u);
+    lighting.features = screenFeatures;
     lighting.screen[0] = 1.0f / float(std::max(width, 1));
     lighting.screen[1] = 1.0f / float(std::max(height, 1));
     lighting.points = points;
     lighting.pointPos = pointPos;
     lighting.pointColor = pointColor;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, ao ? aoTex_ : whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, screenFeatures ? aoTex_ : whiteTex_);
     glActiveTexture(GL_TEXTURE0);
 
+    {
+        // Depth first, so every pixel is shaded once: the lit pass costs far more a pixel
+        // than the depth pass.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
+        DrawBatches(viewBatches_, nullptr);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    }
     DrawBatches(viewBatches_, &lighting);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     if (!effects_.empty()) DrawParticles(view, viewProj);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
@@ -928,8 +1021,7 @@ const Renderer::MainProgram& Renderer::UseVariant(const Lighting& l, unsigned fe
     glUniform3f(p.sky, l.sky.x, l.sky.y, l.sky.z);
     glUniform3f(p.ground, l.ground.x, l.ground.y, l.ground.z);
     glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
-    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, l.lightViewProj->data());
-    if (features & kOcclusion) glUniform2f(p.screen, l.screen[0], l.screen[1]);
+    if (features & (kShadows | kOcclusionBit)) glUniform2f(p.screen, l.screen[0], l.screen[1]);
     return p;
 }
 

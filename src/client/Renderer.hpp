@@ -105,16 +105,15 @@ private:
     // Sorts the chosen items into batches and appends their instances to the upload.
     void MakeBatches(bool casters, std::vector<Batch>& out);
     // The low bits switch features on; above them, the number of point lights.
-    enum Feature : unsigned { kShadows = 1, kTextured = 2, kOcclusion = 4, kPointShift = 3 };
+    enum Feature : unsigned { kShadows = 1, kTextured = 2, kOcclusionBit = 4, kPointShift = 3 };
     struct MainProgram {
         unsigned id = 0;
         int viewProj = -1, light = -1, lightColor = -1, sky = -1, ground = -1, eye = -1,
-            lightViewProj = -1, pointPos = -1, pointColor = -1, screen = -1;
+            pointPos = -1, pointColor = -1, screen = -1;
     };
     // The main pass's inputs, set on each program variant it switches to.
     struct Lighting {
         const Mat4* viewProj = nullptr;
-        const Mat4* lightViewProj = nullptr;
         Vec3 lightDir, lightColor, eye, sky, ground;
         unsigned features = 0;
         int points = 0; // of the frame, each batch passes on those that reach it
@@ -128,20 +127,27 @@ private:
     // Depth only without `lighting`.
     void DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting);
     void DrawShadowMap(const Light& light, Mat4& lightViewProj);
-    void DrawOcclusion(const Mat4& viewProj, int width, int height, const View& view);
+    // The quarter-size map of sun shadow and creases the main pass reads.
+    void DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, int width, int height,
+                       const View& view, unsigned features);
+    struct ScreenProgram {
+        unsigned id = 0;
+        int inverse = -1, last = -1, screenToLight = -1;
+    };
+    std::array<ScreenProgram, 8> screenPrograms_{};
     void DrawParticles(const View& view, const Mat4& viewProj);
 
     std::array<MainProgram, (kMaxPointLights + 1) << kPointShift> variants_{};
-    unsigned depthProgram_ = 0, aoProgram_ = 0, particleProgram_ = 0;
-    int uDepthViewProj_ = -1, uAoDepth_ = -1, uAoProj_ = -1, uAoTexel_ = -1,
-        uParticleViewProj_ = -1;
+    unsigned depthProgram_ = 0, particleProgram_ = 0;
+    int uDepthViewProj_ = -1, uParticleViewProj_ = -1;
     std::vector<Shape> shapes_;
     std::map<ShapeKey, int> shapeIndex_;
     std::unordered_map<const Texture*, unsigned> textures_;
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
-    unsigned aoDepthFbo_ = 0, aoDepthTex_ = 0, aoFbo_ = 0, aoTex_ = 0, emptyVao_ = 0, whiteTex_ = 0;
+    unsigned aoDepthFbo_ = 0, aoDepthTex_ = 0, aoDepthRb_ = 0, aoFbo_ = 0, aoTex_ = 0,
+             emptyVao_ = 0, whiteTex_ = 0;
     int aoWidth_ = 0, aoHeight_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
 

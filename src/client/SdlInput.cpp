@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -64,18 +65,19 @@ std::optional<sneak::Key> MapKey(int sc) {
 }
 
 std::optional<StickAxis> MapAxis(int axis, int raw, float& v) {
-    v = float(raw) / 32767.0f;
+    // The axis reaches -32768 one way and 32767 the other: both ends are a full push.
+    v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
     if (std::fabs(v) < kStickDeadZone) v = 0;
     switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
         return StickAxis::MoveX;
     case SDL_CONTROLLER_AXIS_LEFTY:
-        v = -v;
+        v = v == 0 ? 0.0f : -v;
         return StickAxis::MoveY;
     case SDL_CONTROLLER_AXIS_RIGHTX:
         return StickAxis::LookX;
     case SDL_CONTROLLER_AXIS_RIGHTY:
-        v = -v;
+        v = v == 0 ? 0.0f : -v;
         return StickAxis::LookY;
     default:
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "game/core/SceneNames.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/time/Routine.hpp"
+#include "support/HouseChase.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,40 @@ TEST_P(FrameAllocations, AnOwnersRoundAllocatesNothingOnceWarm) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAllocations,
                          ::testing::Values("owner_patrol", "owner_doors", "GamePlay"));
+
+// The real house at its first level played as a player gets caught: put in front of the
+// owner every twenty seconds, chased, caught, sent back by a rewarded retry. A warm-up
+// minute holds catches and retries too, so the counted minute meets nothing new.
+TEST(FrameAllocations, TheHouseThroughCatchesAndRetriesAllocatesNothing) {
+    void* warm[1];
+    backtrace(warm, 1);
+    game::RegisterAll();
+    TestEngine engine;
+    DataErrors errors;
+    ASSERT_TRUE(LoadHouseLevel0(*engine, errors)) << errors[0].Message();
+    engine.Frames(1);
+    game::GameManager* gm = game::GameManager::instance.Get();
+    ASSERT_NE(gm, nullptr);
+    gm->ObjectiveOKButton();
+    HouseChase chase;
+    int frame = 0;
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            chase.Drive(*engine, frame);
+            engine.Frames(1);
+        }
+    };
+    play(60 * kFramesPerSecond);
+    ASSERT_GT(chase.Retries(), 0) << "no catch and retry in the warm-up";
+    const int catchesBefore = chase.Catches(), retriesBefore = chase.Retries();
+    g_allocations = 0;
+    g_counting = true;
+    play(60 * kFramesPerSecond);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0u);
+    EXPECT_GT(chase.Catches(), catchesBefore) << "the owner caught nobody in the counted minute";
+    EXPECT_GT(chase.Retries(), retriesBefore) << "no retry in the counted minute";
+}
 
 // The counter itself: what our code, the libraries and other threads allocate in a
 // counted stretch is seen.

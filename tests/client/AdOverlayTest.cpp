@@ -1,4 +1,5 @@
 #include "client/AdOverlay.hpp"
+#include "platform/log/Log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,23 @@ TEST(AdOverlay, ClosingDecidesTheOutcome) {
     now += AdOverlay::kInterstitialSeconds;
     overlay.Close();
     EXPECT_EQ(got, ads::Outcome::Closed);
+}
+
+// The window tests read the log to know a session showed no ad at all.
+TEST(AdOverlay, EachAdShownIsSaidInTheLogByKind) {
+    double now = 0;
+    AdOverlay overlay(now);
+    Log::ClearCaptured();
+    overlay.Present(ads::AdKind::Interstitial, [](ads::Outcome) {});
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "sneakhouse: a simulated interstitial ad is shown"));
+    EXPECT_FALSE(Log::Contains(LogLevel::Info, "sneakhouse: a simulated rewarded ad is shown"));
+    // Refused while one shows: nothing new is in front of the player, nothing is said.
+    overlay.Present(ads::AdKind::Rewarded, [](ads::Outcome) {});
+    EXPECT_FALSE(Log::Contains(LogLevel::Info, "sneakhouse: a simulated rewarded ad is shown"));
+    now += AdOverlay::kInterstitialSeconds;
+    overlay.Close();
+    overlay.Present(ads::AdKind::Rewarded, [](ads::Outcome) {});
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "sneakhouse: a simulated rewarded ad is shown"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <SDL2/SDL_gamecontroller.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace sneak::client {
 namespace {
 
@@ -52,6 +54,30 @@ TEST(VirtualPadLines, BlankAndCommentLinesAreNoErrorAndBadLinesSayWhy) {
     for (const Case& c : cases) {
         EXPECT_FALSE(ParsePadLine(c.line, error)) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
+    }
+}
+
+TEST(ControllerAxes, BothEndsAreAFullPushAndTheCentreIsAPlainZero) {
+    struct Case {
+        int axis, raw;
+        StickAxis stick;
+        float value;
+    } cases[] = {
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, StickAxis::MoveY, 1},
+        {SDL_CONTROLLER_AXIS_LEFTY, 32767, StickAxis::MoveY, -1},
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, StickAxis::MoveX, -1},
+        {SDL_CONTROLLER_AXIS_RIGHTY, 100, StickAxis::LookY, 0},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 16384, StickAxis::LookX, 16384 / 32767.0f},
+    };
+    for (const Case& c : cases) {
+        float v = 99;
+        auto stick = MapAxis(c.axis, c.raw, v);
+        ASSERT_TRUE(stick) << c.axis;
+        EXPECT_EQ(*stick, c.stick) << c.axis;
+        EXPECT_FLOAT_EQ(v, c.value) << c.axis << " " << c.raw;
+        if (c.value == 0) {
+            EXPECT_FALSE(std::signbit(v)) << "a centred stick records as -0";
+        }
     }
 }
 

@@ -1,15 +1,18 @@
-// Simulated play, headless, for as long as asked: the house owner patrols and opens a
-// door with his sight rays while a mover walks the player round a far corner. Every ten
+// Simulated play, headless, for as long as asked. On the fixture the house owner patrols
+// and opens a door with his sight rays while a mover walks the player round a far
+// corner; with --house it is the real house at level 0, where the player is put in front
+// of the owner every twenty seconds, caught and sent back by a rewarded retry. Every ten
 // simulated seconds it samples the frame cost, sight rays, live routines, the heap in use
 // and resident memory; it fails when routines or the heap grow after the first minute.
 //
-//   sneak_soak [--minutes N] [--csv FILE]
+//   sneak_soak [--minutes N] [--csv FILE] [--house]
 
 #include "game/ai/DoorController.hpp"
 #include "game/ai/EnemyController.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "platform/log/Log.hpp"
 #include "support/HeadlessEngine.hpp"
+#include "support/HouseChase.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +78,8 @@ struct Sample {
 };
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "sneak_soak: %s\nusage: sneak_soak [--minutes N] [--csv FILE]\n", why);
+    std::fprintf(stderr, "sneak_soak: %s\nusage: sneak_soak [--minutes N] [--csv FILE] [--house]\n",
+                 why);
     return 2;
 }
 
@@ -84,6 +88,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
     double minutes = 60;
     std::string csv;
+    bool house = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--minutes" && i + 1 < argc) {
@@ -92,16 +97,19 @@ int main(int argc, char** argv) {
             if (*end || !(minutes >= 2)) return Usage("--minutes takes a number ≥ 2");
         } else if (a == "--csv" && i + 1 < argc) {
             csv = argv[++i];
+        } else if (a == "--house") {
+            house = true;
         } else {
             return Usage(("unknown argument \"" + a + "\"").c_str());
         }
     }
 
     auto engine = MakeHeadlessEngine("sneak_soak");
-    if (DataErrors errors;
-        !engine->Scenes().LoadFileNow(SNEAK_TEST_FIXTURES "/soak_house.scene.json", errors)) {
+    if (DataErrors errors; !(house ? LoadHouseLevel0(*engine, errors)
+                                   : engine->Scenes().LoadFileNow(
+                                         SNEAK_TEST_FIXTURES "/soak_house.scene.json", errors))) {
         std::fprintf(stderr, "sneak_soak: %s\n",
-                     errors.empty() ? "the fixture did not load" : errors[0].Message().c_str());
+                     errors.empty() ? "the scene did not load" : errors[0].Message().c_str());
         return 1;
     }
     engine->RunFrame();
@@ -109,31 +117,36 @@ int main(int argc, char** argv) {
     game::GameManager* gm = game::GameManager::instance.Get();
     game::EnemyController* owner = game::EnemyController::instance.Get();
     SceneObject* player = world.Find("Player");
-    SceneObject* doorObject = world.Find("Door");
+    SceneObject* doorObject = house ? nullptr : world.Find("Door");
     game::DoorController* door =
         doorObject ? doorObject->GetComponent<game::DoorController>() : nullptr;
-    if (!gm || !owner || !player || !door) {
-        std::fprintf(stderr, "sneak_soak: the fixture lacks its level, owner, player or door\n");
+    if (!gm || !owner || !player || (!house && !door)) {
+        std::fprintf(stderr, "sneak_soak: the scene lacks its level, owner, player or door\n");
         return 1;
     }
     gm->ObjectiveOKButton();
     const Vec3 corner = player->Position();
+    HouseChase chase;
 
     const int samples = int(std::lround(minutes * 60 / kSampleSeconds));
     std::vector<Sample> series;
     series.reserve(size_t(samples));
     uint64_t doorOpenings = 0, frames = 0;
-    bool wasOpen = door->isOpen;
+    bool wasOpen = door && door->isOpen;
     const auto wallStart = std::chrono::steady_clock::now();
     for (int s = 0; s < samples; ++s) {
         Sample sample;
         const uint64_t raysBefore = owner->SightRayCount();
         double totalUs = 0;
         for (int f = 0; f < kFramesPerSample; ++f, ++frames) {
-            // The mover: a slow lap round the corner, out of the owner's sight.
-            double t = double(frames) / kFramesPerSecond;
-            player->SetPosition(
-                corner + Vec3{float(3 * std::cos(t * 0.3)), 0, float(3 * std::sin(t * 0.3))});
+            if (house) {
+                chase.Drive(*engine, int(frames));
+            } else {
+                // The mover: a slow lap round the corner, out of the owner's sight.
+                double t = double(frames) / kFramesPerSecond;
+                player->SetPosition(
+                    corner + Vec3{float(3 * std::cos(t * 0.3)), 0, float(3 * std::sin(t * 0.3))});
+            }
             const auto start = std::chrono::steady_clock::now();
             engine->RunFrame();
             double us =
@@ -141,8 +154,10 @@ int main(int argc, char** argv) {
                     .count();
             totalUs += us;
             sample.usMaxFrame = std::max(sample.usMaxFrame, us);
-            doorOpenings += door->isOpen && !wasOpen;
-            wasOpen = door->isOpen;
+            if (door) {
+                doorOpenings += door->isOpen && !wasOpen;
+                wasOpen = door->isOpen;
+            }
             sample.routines = std::max(sample.routines, engine->GetScheduler().RunningCount());
             sample.heapKiB = std::max(sample.heapKiB, double(HeapBytes()) / 1024.0);
         }
@@ -186,8 +201,12 @@ int main(int argc, char** argv) {
     const Sample start = window(perMinute), end = window(series.size() - perMinute);
     std::printf("soak: %.0f simulated minutes, %llu frames in %.1f s (%.0fx real time)\n", minutes,
                 (unsigned long long)frames, wallSeconds, minutes * 60 / wallSeconds);
-    std::printf("soak: door opened %llu times by the owner's sight\n",
-                (unsigned long long)doorOpenings);
+    if (house)
+        std::printf("soak: caught %d times, %d rewarded retries\n", chase.Catches(),
+                    chase.Retries());
+    else
+        std::printf("soak: door opened %llu times by the owner's sight\n",
+                    (unsigned long long)doorOpenings);
     std::printf("%-6s %10s %8s %9s %11s %13s\n", "", "us/frame", "rays/s", "routines", "heap KiB",
                 "resident MiB");
     for (const auto& [name, w] : {std::pair{"start", start}, std::pair{"end", end}})
@@ -205,8 +224,14 @@ int main(int argc, char** argv) {
     if (end.heapKiB > start.heapKiB + kHeapSlackKiB)
         fail("the heap grew from " + std::to_string(start.heapKiB) + " KiB to " +
              std::to_string(end.heapKiB) + " KiB");
-    if (gm->isGameOver) fail("the level ended: the soak no longer plays");
-    if (doorOpenings < 2) fail("the owner's sight opened the door too rarely to test it");
+    if (house) {
+        // A catch every twenty seconds or so: far fewer means the chase no longer happens.
+        if (chase.Catches() < int(minutes))
+            fail("the owner caught the player only " + std::to_string(chase.Catches()) + " times");
+    } else {
+        if (gm->isGameOver) fail("the level ended: the soak no longer plays");
+        if (doorOpenings < 2) fail("the owner's sight opened the door too rarely to test it");
+    }
     if (end.raysPerSecond <= 0) fail("the owner stopped casting sight rays");
     if (failures == 0) std::printf("soak: passed (routines and heap flat)\n");
     return failures ? 1 : 0;

@@ -17,11 +17,18 @@ constexpr float kWatchVideoDelay = 6.0f;
 
 void EnemyController::OnFirstFrame() {
     ClaimInstance();
-    Initialize();
-    // Later levels have him look behind him as well.
+    // Each level sets his pace and eyes; later ones have him look behind him as well.
     if (GameManager* gm = GameManager::instance.Get())
-        if (LevelHandler* level = gm->currentLevelHandler.Get(); level && level->ownerBackRays)
-            isBackRayCast = true;
+        if (const LevelHandler* level = gm->currentLevelHandler.Get()) {
+            if (level->ownerBackRays) isBackRayCast = true;
+            if (level->ownerWalkSpeed > 0) agentSpeed = level->ownerWalkSpeed;
+            if (level->ownerRunSpeed > 0) agentRunningSpeed = level->ownerRunSpeed;
+            if (level->ownerSight > 0) rayCastDistance = level->ownerSight;
+            if (level->ownerIdleTime >= 0) idleTime = level->ownerIdleTime;
+            if (level->ownerGiveUpDistance > 0)
+                distanceBTWPlayerandEnemy_X_Axis = level->ownerGiveUpDistance;
+        }
+    Initialize();
 }
 
 bool EnemyController::PatrolIndex(int& index) {

@@ -10,7 +10,13 @@ void LevelHandler::Reflect(TypeBuilder<LevelHandler>& t) {
         .Field("cutScene", &LevelHandler::cutScene)
         .Field("waitAtStartCutScene", &LevelHandler::waitAtStartCutScene)
         .Field("cutSceneTime", &LevelHandler::cutSceneTime)
-        .Field("ownerBackRays", &LevelHandler::ownerBackRays);
+        .Field("ownerBackRays", &LevelHandler::ownerBackRays)
+        .Field("ownerWalkSpeed", &LevelHandler::ownerWalkSpeed)
+        .Field("ownerRunSpeed", &LevelHandler::ownerRunSpeed)
+        .Field("ownerSight", &LevelHandler::ownerSight)
+        .Field("ownerIdleTime", &LevelHandler::ownerIdleTime)
+        .Field("ownerGiveUpDistance", &LevelHandler::ownerGiveUpDistance)
+        .Field("itemHiddenIn", &LevelHandler::itemHiddenIn);
 }
 
 } // namespace sneak::game

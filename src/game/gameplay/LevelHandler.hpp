@@ -33,6 +33,14 @@ public:
     float cutSceneTime = 0;
     // The owner also looks behind him in this level.
     bool ownerBackRays = false;
+    // The owner's pace and eyes in this level; 0 keeps his own.
+    float ownerWalkSpeed = 0;
+    float ownerRunSpeed = 0;
+    float ownerSight = 0;
+    float ownerIdleTime = -1; // below 0 keeps his own
+    float ownerGiveUpDistance = 0;
+    // The drawer or cupboard door the item lies behind; the player opens it first.
+    Ref<SceneObject> itemHiddenIn; // may be absent
 
     static void Reflect(TypeBuilder<LevelHandler>& t);
 };

@@ -1,5 +1,6 @@
 #include "game/gameplay/PrankCheck.hpp"
 
+#include "game/ai/DoorController.hpp"
 #include "game/ai/EnemyController.hpp"
 #include "game/gameplay/GameManager.hpp"
 #include "game/gameplay/LevelParts.hpp"
@@ -123,6 +124,15 @@ private:
     nlohmann::json doc_;
 };
 
+// The middle of a door or drawer: its collider's centre, where the hand meets it.
+Vec3 HiddenAt(const SceneObject& box) {
+    const SceneObject* o = &box;
+    if (const DoorController* dc = box.GetComponentInChildren<DoorController>(true))
+        o = &dc->Object();
+    const Collider* c = o->GetComponent<Collider>();
+    return c ? o->TransformPoint(c->center) : o->Position();
+}
+
 std::string Seconds(float s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", s);
@@ -191,6 +201,28 @@ void CheckPrankLevels(const Scene& scene, DataErrors& errors) {
                 failAt(json.Of(*second), name + " has " + std::to_string(count) + " " +
                                              KindName(kinds.target) +
                                              " targets; a level has exactly one");
+        }
+
+        // A level that speeds the owner up still leaves a chase to escape.
+        if (level->ownerRunSpeed > 0 && playerSpeed > 0 && level->ownerRunSpeed >= playerSpeed)
+            failAt(json.Of(level->Object(), "LevelHandler", "ownerRunSpeed"),
+                   name + ": the house owner runs at " + Seconds(level->ownerRunSpeed) +
+                       ", not below the player's forward speed of " + Seconds(playerSpeed) +
+                       ": no chase can be escaped");
+
+        // An item behind a door is taken by opening that door: it must open, and the
+        // item must lie within arm's reach of it.
+        if (const SceneObject* box = level->itemHiddenIn.Get()) {
+            const std::string at = json.Of(level->Object(), "LevelHandler", "itemHiddenIn");
+            if (!box->GetComponentInChildren<DoorController>(true))
+                failAt(at, name + ": itemHiddenIn @" + box->Path() +
+                               " is no door or drawer; nothing opens to show the item");
+            else if (parts.item) {
+                const float apart = (parts.item->Position() - HiddenAt(*box)).Length();
+                if (apart > reach)
+                    failAt(at, name + ": @" + parts.item->Path() + " lies " + Seconds(apart) +
+                                   " from @" + box->Path() + ", out of reach behind it");
+            }
         }
 
         if (owner &&

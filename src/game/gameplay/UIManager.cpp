@@ -155,10 +155,10 @@ Routine UIManager::TaskCompletePnlOn() {
     Time::SetTimeScale(0);
 }
 
-void UIManager::ShowOwnerCaption(const std::string& text) {
+void UIManager::ShowOwnerCaption(std::string_view text) {
     Text* label = ownerCaption.Get();
     if (!label) return;
-    label->SetText(text);
+    label->text.assign(text); // in the label's own buffer: a caption a chase costs no heap
     label->Object().SetActive(true);
     StartRoutine(HideOwnerCaption(++ownerCaptions_));
 }

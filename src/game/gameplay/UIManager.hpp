@@ -60,7 +60,7 @@ public:
     void FaderControl();
     void WatchVideoCancelButton();
     void TaskComplete();
-    void ShowOwnerCaption(const std::string& text);
+    void ShowOwnerCaption(std::string_view text);
 
     static void Reflect(TypeBuilder<UIManager>& t);
 

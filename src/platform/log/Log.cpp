@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace {
 struct LogState {
     bool console = true;
     std::FILE* file = nullptr;
-    std::deque<LogEntry> captured;
+    LogCapture captured{Log::kCaptureLimit, Log::kCaptureTextBytes};
     ~LogState() {
         if (file) std::fclose(file);
     }
@@ -25,6 +26,47 @@ LogState& State() {
     return state;
 }
 } // namespace
+
+LogCapture::LogCapture(size_t lines, size_t textBytes)
+    : lineCap_(lines), textCap_(textBytes), lines_(new Line[lines]), text_(new char[textBytes]) {}
+
+LogEntry LogCapture::operator[](size_t i) const {
+    const Line& l = At(i);
+    return {l.level, std::string_view(text_.get() + l.offset, l.length)};
+}
+
+void LogCapture::DropOldest() {
+    first_ = (first_ + 1) % lineCap_;
+    --count_;
+}
+
+void LogCapture::Add(LogLevel level, std::string_view text) {
+    if (text.size() > textCap_) text = text.substr(0, textCap_); // a line as long as the ring
+    const size_t need = std::max<size_t>(text.size(), 1);
+    if (count_ == lineCap_) DropOldest();
+    // The live text runs from the oldest line's start round to write_; the new line needs
+    // `need` free bytes in one piece, so the oldest lines go until it has them.
+    for (;;) {
+        if (count_ == 0) {
+            if (write_ + need > textCap_) write_ = 0;
+            break;
+        }
+        const size_t oldest = At(0).offset;
+        if (oldest > write_) {
+            if (oldest - write_ >= need) break;
+            DropOldest();
+        } else if (oldest < write_) {
+            if (textCap_ - write_ >= need) break;
+            write_ = 0; // the tail stays unused this lap
+        } else {
+            DropOldest(); // full
+        }
+    }
+    std::copy(text.begin(), text.end(), text_.get() + write_);
+    lines_[(first_ + count_) % lineCap_] = {level, uint32_t(write_), uint32_t(text.size())};
+    ++count_;
+    write_ += need;
+}
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
@@ -40,8 +82,7 @@ const char* LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
-    if (s.captured.size() >= Log::kCaptureLimit) s.captured.pop_front();
-    s.captured.push_back({level, std::string(text)});
+    s.captured.Add(level, text);
     if (!s.console && !s.file) return;
     // One line each, whatever data the text quotes: no forged lines, no terminal codes.
     const std::string line = Printable(text);
@@ -84,11 +125,11 @@ bool Log::SetFile(const std::string& path, std::string* error) {
     return true;
 }
 
-const std::deque<LogEntry>& Log::Captured() {
+const LogCapture& Log::Captured() {
     return State().captured;
 }
 void Log::ClearCaptured() {
-    State().captured.clear();
+    State().captured.Clear();
 }
 
 bool Log::Contains(LogLevel level, std::string_view text) {

@@ -25,6 +25,13 @@ namespace sneak {
 namespace {
 
 constexpr long long kMaxGridCells = 16'000'000; // a 400 m square at 0.1 m cells
+// The bake's work grows with every height span, and its filters and regions compare each
+// span with its neighbours' spans: floors stacked above one another cost the square of
+// their number. Both are bounded, far above what a house needs.
+constexpr double kMaxRasterCells = 64'000'000; // cells the triangles' footprints cover
+constexpr double kMaxSpans = 8'000'000;
+constexpr double kMaxStackedWork = 64'000'000; // the sum over columns of spans squared
+constexpr double kMaxStackedTriangles = 1e9;   // the same, estimated from the triangles
 
 // Keeps Recast's error lines as the reason of a failed bake.
 class BakeContext : public rcContext {
@@ -71,6 +78,62 @@ std::string GridProblem(const float* bmin, const float* bmax, float cellSize) {
     if (cellsX < 1 || cellsZ < 1) return span + "; they need at least one cell each way";
     if (cellsX * cellsZ > double(kMaxGridCells))
         return span + ", more than the limit of " + std::to_string(kMaxGridCells) + " cells";
+    return {};
+}
+
+// The rasteriser's work, counted before any triangle is rasterised: the cells the
+// triangles cover, and how deeply they stack (a span is sorted into its column, so a column
+// of n spans costs n squared), on a coarse grid of blocks.
+std::string FootprintProblem(const NavBakeInput& input, const rcConfig& cfg) {
+    constexpr int kBlock = 8; // cells a block side
+    const int bw = cfg.width / kBlock + 1, bh = cfg.height / kBlock + 1;
+    std::vector<uint32_t> count(size_t(bw) * size_t(bh), 0);
+    double cells = 0;
+    const double block = double(cfg.cs) * kBlock;
+    for (size_t t = 0; t + 2 < input.indices.size(); t += 3) {
+        const Vec3& a = input.verts[size_t(input.indices[t])];
+        const Vec3& b = input.verts[size_t(input.indices[t + 1])];
+        const Vec3& c = input.verts[size_t(input.indices[t + 2])];
+        double x0 = std::min({a.x, b.x, c.x}) - cfg.bmin[0],
+               x1 = std::max({a.x, b.x, c.x}) - cfg.bmin[0];
+        double z0 = std::min({a.z, b.z, c.z}) - cfg.bmin[2],
+               z1 = std::max({a.z, b.z, c.z}) - cfg.bmin[2];
+        cells += (std::floor((x1 - x0) / cfg.cs) + 2) * (std::floor((z1 - z0) / cfg.cs) + 2);
+        if (cells > kMaxRasterCells) break;
+        int bx0 = std::clamp(int(x0 / block), 0, bw - 1),
+            bx1 = std::clamp(int(x1 / block), 0, bw - 1);
+        int bz0 = std::clamp(int(z0 / block), 0, bh - 1),
+            bz1 = std::clamp(int(z1 / block), 0, bh - 1);
+        for (int z = bz0; z <= bz1; ++z)
+            for (int x = bx0; x <= bx1; ++x)
+                ++count[size_t(z) * size_t(bw) + size_t(x)];
+    }
+    if (cells > kMaxRasterCells)
+        return "the marked objects cover over " + Number(kMaxRasterCells) +
+               " cells counted triangle by triangle (floors stacked or overlapping too often?)";
+    double stacked = 0;
+    for (uint32_t n : count)
+        stacked += double(n) * double(n) * kBlock * kBlock;
+    if (stacked > kMaxStackedTriangles)
+        return "the marked objects stack to a rasterising work of " + Number(stacked) + " (limit " +
+               Number(kMaxStackedTriangles) + "): too many floors or objects above one another";
+    return {};
+}
+
+// Height spans and how deeply they stack, counted before the filters compare them.
+std::string StackProblem(const rcHeightfield& hf) {
+    double spans = 0, stacked = 0;
+    for (int i = 0; i < hf.width * hf.height; ++i) {
+        double n = 0;
+        for (const rcSpan* s = hf.spans[i]; s; s = s->next)
+            ++n;
+        spans += n;
+        stacked += n * n;
+    }
+    if (spans > kMaxSpans || stacked > kMaxStackedWork)
+        return "the marked objects make " + Number(spans) + " height spans (limit " +
+               Number(kMaxSpans) + "), stacked to a work of " + Number(stacked) + " (limit " +
+               Number(kMaxStackedWork) + "): too many floors above one another";
     return {};
 }
 
@@ -267,6 +330,10 @@ bool BakeTile(const NavBakeInput& input, std::vector<unsigned char>& tile, int& 
         return false;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (std::string problem = FootprintProblem(input, cfg); !problem.empty()) {
+        error = problem;
+        return false;
+    }
 
     // Walkable faces below the slope limit; obstacles carry no walkable area at all.
     std::vector<unsigned char> areas(size_t(nt), RC_NULL_AREA);
@@ -289,6 +356,10 @@ bool BakeTile(const NavBakeInput& input, std::vector<unsigned char>& tile, int& 
     if (!rcRasterizeTriangles(&ctx, verts, nv, input.indices.data(), areas.data(), nt, *hf,
                               cfg.walkableClimb)) {
         error = "cannot rasterise the marked objects: " + ctx.errors;
+        return false;
+    }
+    if (std::string problem = StackProblem(*hf); !problem.empty()) {
+        error = problem;
         return false;
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);

@@ -66,7 +66,7 @@ TEST(ApplicationTest, RefusedLinksAreQuotedPrintableAndCut) {
                               "\\xff\\xfe\": only http and https links are opened"));
     EXPECT_FALSE(app.OpenLink("ftp://" + std::string(100000, 'a')));
     ASSERT_FALSE(Log::Captured().empty());
-    const std::string& line = Log::Captured().back().text;
+    const std::string line(Log::Captured().back().text);
     EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
     EXPECT_NE(line.find("... (99806 more bytes)"), std::string::npos) << line.substr(0, 400);
 }

@@ -104,6 +104,43 @@ TEST(NavBakeTest, EachInputGetsItsOwnMeshWhenBakesAlternate) {
     }
 }
 
+// A hostile input cannot make the bake run for minutes: floors stacked over one another
+// (the cost is their number squared) or overlapping without end are refused with the
+// reason; a few storeys bake as ever.
+TEST(NavBakeTest, WorkIsBoundedByStackedFloorsNotOnlyTheGroundPlane) {
+    auto stack = [](int floors, float size) {
+        NavBakeInput in;
+        float h = size / 2;
+        for (int f = 0; f < floors; ++f) {
+            float y = 2.0f * float(f);
+            in.Add({{-h, y, -h}, {h, y, -h}, {h, y, h}, {-h, y, h}}, {0, 2, 1, 0, 3, 2}, true);
+        }
+        return in;
+    };
+    struct Case {
+        int floors;
+        float size;
+        const char* reason; // empty: it bakes
+    };
+    const Case cases[] = {
+        {3, 20, ""},
+        {200, 20, "too many floors or objects above one another"},
+        {2000, 20, "floors stacked or overlapping too often"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.floors) + " floors");
+        std::string error;
+        auto mesh = NavMesh::Bake(stack(c.floors, c.size), error);
+        if (*c.reason == 0) {
+            ASSERT_TRUE(mesh) << error;
+            EXPECT_TRUE(mesh->IsOnMesh({1, 4, 1}));
+        } else {
+            EXPECT_FALSE(mesh);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
+}
+
 TEST_F(NavMeshTest, SceneWithoutMarksHasNoMeshAndNoFault) {
     Log::ClearCaptured();
     ASSERT_TRUE(engine.LoadText(R"({ "objects": [ { "name": "A" } ] })").empty());

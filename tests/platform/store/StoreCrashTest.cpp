@@ -161,7 +161,8 @@ TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
             auto fail = [&](const char* why, int code) {
                 std::fprintf(stderr, "writer %d: %s\n", c, why);
                 for (const LogEntry& e : Log::Captured())
-                    std::fprintf(stderr, "writer %d log: %s\n", c, e.text.c_str());
+                    std::fprintf(stderr, "writer %d log: %.*s\n", c, int(e.text.size()),
+                                 e.text.data());
                 _exit(code);
             };
             for (int n = 1; n <= kSteps; ++n) {
@@ -279,7 +280,8 @@ TEST_F(StoreCrashTest, BusyStoreIsWaitedForOrReportedNeverMovedAside) {
         EXPECT_TRUE(waited || reported)
             << "neither waited for the store nor said it is in use; the store said \""
             << store.Error() << "\", the log " << Log::Captured().size() << " lines"
-            << (Log::Captured().empty() ? "" : ", last: " + Log::Captured().back().text);
+            << (Log::Captured().empty() ? ""
+                                        : ", last: " + std::string(Log::Captured().back().text));
     }
     int status = 0;
     waitpid(holder, &status, 0);
