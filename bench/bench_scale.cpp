@@ -1,6 +1,7 @@
 // How a whole frame grows with the world: 1k, 10k and 100k components called every
-// frame, static colliders, and rigid bodies. The clock advances every frame, so each
-// frame pays its physics steps and synchronisation as a running game does. Reports
+// frame, static colliders, and rigid bodies at rest (asleep); 1k and 8k awake bodies.
+// The clock advances every frame, so each frame pays its physics steps and
+// synchronisation as a running game does. Reports
 // µs per frame and ns per item; a flat curve is a constant ns per item.
 
 #include "platform/physics/Collider.hpp"
@@ -32,7 +33,7 @@ Vec3 GridAt(int i, int n, float y) {
     return {2.0f * float(i % side), y, 2.0f * float(i / side)};
 }
 
-enum class Kind { Components, StaticColliders, Bodies };
+enum class Kind { Components, StaticColliders, Bodies, AwakeBodies };
 
 void Frames(benchmark::State& state, Kind kind) {
     const int n = int(state.range(0));
@@ -46,9 +47,19 @@ void Frames(benchmark::State& state, Kind kind) {
             continue;
         }
         o->AddComponent<Collider>();
-        if (kind == Kind::Bodies) o->AddComponent<RigidBody>()->useGravity = false;
+        if (kind == Kind::Bodies || kind == Kind::AwakeBodies) {
+            auto* body = o->AddComponent<RigidBody>();
+            body->useGravity = false;
+            body->angularDrag = 0;
+        }
     }
     engine->RunFrame(); // creation and first frames
+    // Awake bodies spin in place for ever, never touching; the others rest and fall asleep.
+    if (kind == Kind::AwakeBodies)
+        for (int i = 0; i < n; ++i)
+            world.Find("o" + std::to_string(i))
+                ->GetComponent<RigidBody>()
+                ->SetAngularVelocity({0, 3, 0});
     for (auto _ : state)
         engine->RunFrame();
     state.SetItemsProcessed(state.iterations() * n);
@@ -65,9 +76,13 @@ void ScaleStaticColliders(benchmark::State& state) {
 void ScaleBodies(benchmark::State& state) {
     Frames(state, Kind::Bodies);
 }
+void ScaleAwakeBodies(benchmark::State& state) {
+    Frames(state, Kind::AwakeBodies);
+}
 BENCHMARK(ScaleComponents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScaleStaticColliders)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScaleBodies)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScaleAwakeBodies)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

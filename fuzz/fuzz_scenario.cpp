@@ -1,11 +1,14 @@
-// A scenario script run against a fresh headless engine. Steps are bounded (frames and
-// advance are clamped) and `load-file` lines are dropped, so an input can neither run
-// for ever nor reach files outside the assets.
+// A scenario script run against one headless engine that every input shares (making an
+// engine per input loads every asset again and keeps the fuzzer at a few runs a second).
+// Each input starts from a cleared store and log. Steps are short and bounded (frames and
+// advance are clamped) and `load-file` lines are dropped, so an input can neither run for
+// ever nor reach files outside the assets.
 
 #include "FuzzSupport.hpp"
 
 #include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
+#include "platform/scene/SceneManager.hpp"
 
 #include <cstdint>
 #include <sstream>
@@ -14,10 +17,10 @@ using namespace sneak;
 
 namespace {
 
-constexpr int kMaxFrames = 30;
+constexpr int kMaxFrames = 5;
 
 // The script with every step bounded.
-std::string Bounded(const std::string& text) {
+std::string Bounded(const std::string& text, const std::string& active) {
     std::istringstream in(text);
     std::string out, raw;
     while (std::getline(in, raw)) {
@@ -26,9 +29,14 @@ std::string Bounded(const std::string& text) {
         if (ScenarioRunner::Split(raw, words, error) && !words.empty()) {
             const std::string& cmd = words[0];
             if (cmd == "load-file") raw.clear();
+            // The scene an earlier input left live is used as it is: loading a house again
+            // costs a hundred times more than any script line.
+            if (cmd == "load" && words.size() == 2 && words[1] == active) raw.clear();
+            // A recorded run of equal frames: its length kept, its count bounded.
+            if (cmd == "step" && words.size() == 3) raw = "step " + words[1] + " 3";
             if ((cmd == "frames" || cmd == "advance") && words.size() == 2)
-                raw = cmd + (cmd == "frames" ? " " + std::to_string(kMaxFrames) : " 0.5");
-            if (cmd == "frames" && words.size() == 2 && words[1].size() <= 2 &&
+                raw = cmd + (cmd == "frames" ? " " + std::to_string(kMaxFrames) : " 0.1");
+            if (cmd == "frames" && words.size() == 2 && words[1].size() == 1 &&
                 words[1].find_first_not_of("0123456789") == std::string::npos)
                 raw = "frames " + words[1];
         }
@@ -42,10 +50,13 @@ std::string Bounded(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto engine = MakeHeadlessEngine("fuzz_scenario");
-    ScenarioRunner runner(*engine);
+    Engine& engine = fuzz::SharedEngine();
+    engine.GetStore().DeleteAll();
+    Log::ClearCaptured();
+    ScenarioRunner runner(engine);
     // A failing script must say which line and why.
-    if (!runner.RunText(Bounded(text), "fuzz.scn") && runner.LastError().find("fuzz.scn:") != 0)
+    if (!runner.RunText(Bounded(text, engine.Scenes().ActiveName()), "fuzz.scn") &&
+        runner.LastError().find("fuzz.scn:") != 0)
         std::abort();
     Log::ClearCaptured();
     return 0;

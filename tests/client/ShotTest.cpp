@@ -442,6 +442,32 @@ TEST(Shot, AFireWarmsTheRoomAroundItAndItsLightWavers) {
     EXPECT_NEAR(MeanLuma(a, 450, 250, 550, 330), MeanLuma(plain, 450, 250, 550, 330), 4);
 }
 
+// A small lamp by the floor's far corner reaches the floor there, though the floor's
+// middle lies far beyond its range: a light is matched to a mesh by the mesh's extent.
+TEST(Shot, ALampLightsTheEndOfAFloorWhoseMiddleIsOutOfItsReach) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    const std::string lamp =
+        R"({ "name": "CornerLamp", "transform": { "position": [-4.5, 0.6, 2.5] },
+      "light": { "kind": "point", "color": [1, 1, 1], "intensity": 3, "range": 1.5 } },
+    { "name": "Ceiling")";
+    fs::path dir;
+    std::string scene = FixtureVariant(R"({ "name": "Ceiling")", lamp, dir);
+    ASSERT_FALSE(scene.empty());
+    Picture plain, lit;
+    ASSERT_TRUE(Shoot(std::string(SNEAK_TEST_FIXTURES) + "/render_look.scene.json",
+                      "--size 640x360 --frames 2", plain));
+    ASSERT_TRUE(Shoot(scene, "--size 640x360 --frames 2", lit));
+    fs::remove_all(dir);
+    // The pool of light on the floor, wherever it falls in the left part of the view.
+    int brightest = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x)
+            brightest = std::max(brightest, At(lit, x, y).Luma() - At(plain, x, y).Luma());
+    EXPECT_GT(brightest, 30);
+    // Beyond its range it adds nothing.
+    EXPECT_NEAR(MeanLuma(lit, 400, 200, 600, 340), MeanLuma(plain, 400, 200, 600, 340), 2);
+}
+
 // The level's TV as the game scene builds it, once whole and once with its screen
 // knocked out by the hammer, side by side in front of a wall.
 TEST(Shot, TheSmashedTVShowsACrackedDarkScreenThatTheLiveScreenHides) {

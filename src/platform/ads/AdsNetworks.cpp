@@ -1,5 +1,7 @@
 #include "platform/ads/AdsNetworks.hpp"
 
+#include "platform/log/Printable.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -245,8 +247,8 @@ void FallbackNetwork::Initialize(std::string appId, bool testMode, InitListener 
             if (ok) {
                 if (listener.onComplete) listener.onComplete();
             } else if (listener.onFailed) {
-                listener.onFailed(InitError::InvalidArgument,
-                                  "invalid application identifier \"" + appId + "\"");
+                listener.onFailed(InitError::InvalidArgument, "invalid application identifier \"" +
+                                                                  Printable(appId, 120) + "\"");
             }
         });
 }

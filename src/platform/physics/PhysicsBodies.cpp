@@ -88,7 +88,12 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     world.addRigidBody(rb, GroupOf(layer), -1);
     // Added after the world sets its own gravity on the body.
     rb->setGravity(b.gravity && !b.kinematic ? world.getGravity() : btVector3(0, 0, 0));
-    rb->forceActivationState(DISABLE_DEACTIVATION);
+    // A dynamic body at rest may sleep: it costs a step nothing and is not written back.
+    // Moves, forces and velocities set from outside wake it; a kinematic body never sleeps,
+    // so what it pushes wakes.
+    rb->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    rb->setDeactivationTime(0);
+    b.awake = true;
     b.inWorld = true;
 }
 
@@ -198,7 +203,11 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     b.rot = q;
     btTransform t = PoseOf(b.main, p, q);
     b.rb->setWorldTransform(t);
-    if (b.Dynamic()) b.rb->setInterpolationWorldTransform(t);
+    if (b.Dynamic()) {
+        b.rb->setInterpolationWorldTransform(t);
+        b.rb->activate(true);
+        b.awake = true;
+    }
     world.updateSingleAabb(b.rb.get());
 }
 
@@ -210,6 +219,10 @@ void PhysicsWorld::Impl::WriteBack() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyEntry* b = bodies[i].get();
         if (!b || !b->Dynamic()) continue;
+        // A sleeping body stays where its last awake step put it, which was written then.
+        const bool active = b->rb->isActive();
+        if (!active && !b->awake) continue;
+        b->awake = active;
         const btTransform& t = b->rb->getWorldTransform();
         Quat q = FromBt(t.getRotation());
         Vec3 offset = b->main ? b->main->offset : Vec3{};
@@ -376,6 +389,11 @@ void PhysicsWorld::SetVelocity(RigidBody& b, Vec3 v) {
 Vec3 PhysicsWorld::AngularVelocity(const RigidBody& b) const {
     BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
     return e ? FromBt(e->rb->getAngularVelocity()) : Vec3{};
+}
+
+bool PhysicsWorld::IsSleeping(const RigidBody& b) const {
+    BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
+    return e && e->inWorld && !e->rb->isActive();
 }
 
 void PhysicsWorld::SetAngularVelocity(RigidBody& b, Vec3 w) {

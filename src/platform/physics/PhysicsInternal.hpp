@@ -99,6 +99,7 @@ struct BodyEntry {
     bool kinematic = false, gravity = true, freeze = false;
     Vec3 pos; // object pose last pushed in or written back
     Quat rot;
+    bool awake = true; // awake at the last write-back
 
     bool Dynamic() const { return !kinematic; }
     bool SettingsMatch(const RigidBody& b) const {

@@ -114,8 +114,10 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     gravity_ = g;
     impl_->world.setGravity(Bt(g));
     for (auto& b : impl_->bodies)
-        if (b && b->inWorld)
+        if (b && b->inWorld) {
             b->rb->setGravity(b->gravity && !b->kinematic ? Bt(g) : btVector3(0, 0, 0));
+            b->rb->activate(true);
+        }
 }
 
 size_t PhysicsWorld::ColliderCount() const {

@@ -79,6 +79,8 @@ public:
     Vec3 Velocity(const RigidBody& b) const;
     void SetVelocity(RigidBody& b, Vec3 v);
     Vec3 AngularVelocity(const RigidBody& b) const;
+    // A dynamic body at rest for a while sleeps until something moves, pushes or wakes it.
+    bool IsSleeping(const RigidBody& b) const;
     void SetAngularVelocity(RigidBody& b, Vec3 w);
 
     struct Impl;

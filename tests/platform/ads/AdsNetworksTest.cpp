@@ -140,11 +140,16 @@ TEST_F(AdsNetworksTest, FallbackRefusals) {
     };
     system.Fallback().Load("Video", {{}, onLoadFail});
     system.Fallback().Show("Inter", show);
-    std::string initError;
-    system.Fallback().Initialize(
-        "not an id!", true, {{}, [&](InitError e, const std::string&) { initError = Name(e); }});
+    std::string initError, initMessage;
+    system.Fallback().Initialize("not an id!\x1b[2J", true,
+                                 {{}, [&](InitError e, const std::string& message) {
+                                      initError = Name(e);
+                                      initMessage = message;
+                                  }});
     system.Pump();
     EXPECT_EQ(initError, "INVALID_ARGUMENT");
+    EXPECT_NE(initMessage.find("\"not an id!\\x1b[2J\""), std::string::npos)
+        << "quoted escaped, never raw: " << initMessage;
     InitFallback();
     system.Fallback().Load("Nope", {{}, onLoadFail});
     system.Fallback().Show("Inter", show); // asked for nothing yet

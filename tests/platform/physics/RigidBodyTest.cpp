@@ -95,6 +95,52 @@ TEST_F(RigidBodyTest, ImpulseGivesVelocityImpulseOverMass) {
     EXPECT_EQ(body->Velocity().z, 0.0f);
 }
 
+// A body come to rest sleeps; whatever the game does to it wakes it and it moves again.
+TEST_F(RigidBodyTest, ARestingBodySleepsAndWakesWhenTheGameActsOnIt) {
+    SceneObject* lock = engine.Find("Lock");
+    auto* body = lock->GetComponent<RigidBody>();
+    PhysicsWorld& physics = engine->Physics();
+    struct Case {
+        const char* what;
+        void (*wake)(SceneObject&, RigidBody&);
+        bool (*moved)(const SceneObject&);
+    };
+    const Case cases[] = {
+        {"lifted by the game",
+         [](SceneObject& o, RigidBody&) {
+             o.SetPosition({0, 3, 0});
+         },
+         [](const SceneObject& o) { return o.Position().y < 2.9f; }},
+        {"an impulse",
+         [](SceneObject&, RigidBody& b) {
+             b.AddForce({0, 0, 2}, ForceMode::Impulse);
+         },
+         [](const SceneObject& o) { return o.Position().z > 0.05f; }},
+        {"a velocity",
+         [](SceneObject&, RigidBody& b) {
+             b.SetVelocity({0, 4, 0});
+         },
+         [](const SceneObject& o) { return o.Position().y > 0.35f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lock->SetPosition({0, 1, 0});
+        body->SetKinematic(false);
+        engine.Advance(4.0); // falls, lands and comes to rest
+        ASSERT_TRUE(physics.IsSleeping(*body));
+        const Vec3 rest = lock->Position();
+        EXPECT_NEAR(rest.y, 0.25f, 0.03f);
+        engine.Advance(1.0);
+        EXPECT_EQ(lock->Position(), rest); // asleep, it stays put exactly
+
+        c.wake(*lock, *body);
+        engine.Frames(20);
+        EXPECT_FALSE(physics.IsSleeping(*body));
+        EXPECT_TRUE(c.moved(*lock)) << "at " << lock->Position().x << ", " << lock->Position().y
+                                    << ", " << lock->Position().z;
+    }
+}
+
 TEST_F(RigidBodyTest, BodyAddedAtRunTimeFallsAndReportsTheGround) {
     SceneObject* cake = engine.Find("Cake");
     engine.Advance(0.5);
