@@ -814,8 +814,7 @@ void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, int width, int height,
-                             const View& view, unsigned features) {
+void Renderer::DrawScreenDepth(const Mat4& viewProj, int width, int height) {
     // Depth at a quarter of the size is enough for creases and soft shadows, and costs
     // little fill.
     int w = std::max(width / 4, 1), h = std::max(height / 4, 1);
@@ -854,8 +853,13 @@ void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, in
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
     DrawBatches(viewBatches_, nullptr);
+}
 
+void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, const View& view,
+                             unsigned features) {
+    const int w = aoWidth_, h = aoHeight_;
     glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
+    glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const ScreenProgram& sp = screenPrograms_[features & (kShadows | kOcclusionBit)];
@@ -967,10 +971,13 @@ void Renderer::Draw(const World& world, int width, int height) {
     const bool ao = look.ambientOcclusion && !viewBatches_.empty();
     const unsigned screenFeatures =
         viewBatches_.empty() ? 0u : (shadows ? kShadows : 0u) | (ao ? kOcclusionBit : 0u);
-    if (screenFeatures) DrawScreenMap(viewProj, lightViewProj, width, height, view, screenFeatures);
+    if (screenFeatures) DrawScreenDepth(viewProj, width, height);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-    glViewport(0, 0, width, height);
+    const auto bindTarget = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+        glViewport(0, 0, width, height);
+    };
+    bindTarget();
     const Sky fallback;
     const Sky& sky = sky_ ? *sky_ : fallback;
     glClearColor(sky.background.x, sky.background.y, sky.background.z, 1);
@@ -988,21 +995,25 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.points = points;
     lighting.pointPos = pointPos;
     lighting.pointColor = pointColor;
+
+    // Depth first, so every pixel is shaded once: the lit pass costs far more a pixel
+    // than the depth pass.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
+    DrawBatches(viewBatches_, nullptr);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (screenFeatures) {
+        // Worked out only now: the software rasteriser draws the sun's map and the
+        // small depth while this thread lays out the depth pass, instead of idling.
+        DrawScreenMap(viewProj, lightViewProj, view, screenFeatures);
+        bindTarget();
+    }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, screenFeatures ? aoTex_ : whiteTex_);
     glActiveTexture(GL_TEXTURE0);
-
-    {
-        // Depth first, so every pixel is shaded once: the lit pass costs far more a pixel
-        // than the depth pass.
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glUseProgram(depthProgram_);
-        glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
-        DrawBatches(viewBatches_, nullptr);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-    }
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     DrawBatches(viewBatches_, &lighting);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
