@@ -20,7 +20,8 @@ namespace sneak::client {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-constexpr int kShadowSize = 512; // filtered, so coarse texels still give soft edges
+constexpr int kShadowSize = 512;   // filtered, so coarse texels still give soft edges
+constexpr int kParticleFloats = 9; // position, colour, corner
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
 // three columns, the colour and the texture stretch.
@@ -192,21 +193,30 @@ void main() {
 }
 )";
 
+// A particle's corner runs -1..1 across its square, so the square is drawn as a soft
+// round blob; a shard's corners are all 0, so it keeps its sharp edges.
 const char* kParticleVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
 out vec4 vColor;
+out vec2 vCorner;
 void main() {
     vColor = aColor;
+    vCorner = aCorner;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 const char* kParticleFragmentShader = R"(#version 330 core
 in vec4 vColor;
+in vec2 vCorner;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+    float edge = clamp((1.0 - dot(vCorner, vCorner)) * 2.5, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * edge);
+}
 )";
 
 unsigned Compile(GLenum kind, const char* head, const char* source) {
@@ -523,10 +533,13 @@ Renderer::Renderer() {
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+                          reinterpret_cast<void*>(7 * sizeof(float)));
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -1063,22 +1076,24 @@ void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {
             Particle q = e->Sample(i, t);
             if (q.alpha <= 0) continue;
             Vec3 p = origin + q.offset;
-            auto put = [&](Vec3 v) {
-                particleVerts_.insert(particleVerts_.end(),
-                                      {v.x, v.y, v.z, q.color.x, q.color.y, q.color.z, q.alpha});
+            auto put = [&](Vec3 v, float u, float w) {
+                particleVerts_.insert(particleVerts_.end(), {v.x, v.y, v.z, q.color.x, q.color.y,
+                                                             q.color.z, q.alpha, u, w});
             };
             if (e->kind == ParticleKind::Shards) {
                 for (int k = 0; k < 3; ++k) {
                     float a = q.spin + float(k) * 2.0944f;
-                    put(p + (right * std::cos(a) + up * std::sin(a)) * q.size * (k ? 1.0f : 1.8f));
+                    put(p + (right * std::cos(a) + up * std::sin(a)) * q.size * (k ? 1.0f : 1.8f),
+                        0, 0);
                 }
                 continue;
             }
-            float half = q.size;
+            // A little larger than the square was, so the round blob covers about as much.
+            float half = q.size * 1.2f;
             Vec3 a = p - right * half - up * half, b = p + right * half - up * half,
                  c = p + right * half + up * half, d = p - right * half + up * half;
-            for (Vec3 v : {a, b, c, a, c, d})
-                put(v);
+            put(a, -1, -1), put(b, 1, -1), put(c, 1, 1);
+            put(a, -1, -1), put(c, 1, 1), put(d, -1, 1);
         }
     }
     if (particleVerts_.empty()) return;
@@ -1092,7 +1107,7 @@ void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(float)),
                  particleVerts_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size() / 7));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size() / kParticleFloats));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
