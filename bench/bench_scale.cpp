@@ -1,9 +1,11 @@
 // How a whole frame grows with the world: 1k, 10k and 100k components called every
-// frame, static colliders, and rigid bodies at rest (asleep); 1k and 8k awake bodies.
+// frame and static colliders; 1k and 10k rigid bodies at rest (asleep), 1k and 8k awake.
 // The clock advances every frame, so each frame pays its physics steps and
 // synchronisation as a running game does. Reports
-// µs per frame and ns per item; a flat curve is a constant ns per item.
+// µs per frame and ns per item (medians of three by default); a flat curve is a constant
+// ns per item, and the closing lines set each size's ns per item beside the smallest's.
 
+#include "BenchMedians.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/reflect/Registry.hpp"
@@ -11,10 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace sneak;
 
@@ -54,6 +59,10 @@ void Frames(benchmark::State& state, Kind kind) {
         }
     }
     engine->RunFrame(); // creation and first frames
+    // Resting bodies are timed once asleep (after two seconds at rest).
+    if (kind == Kind::Bodies)
+        for (int i = 0; i < 150; ++i)
+            engine->RunFrame();
     // Awake bodies spin in place for ever, never touching; the others rest and fall asleep.
     if (kind == Kind::AwakeBodies)
         for (int i = 0; i < n; ++i)
@@ -81,7 +90,7 @@ void ScaleAwakeBodies(benchmark::State& state) {
 }
 BENCHMARK(ScaleComponents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScaleStaticColliders)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ScaleBodies)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScaleBodies)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScaleAwakeBodies)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -90,8 +99,24 @@ int main(int argc, char** argv) {
     game::RegisterAll();
     Registry::Get().Register<Spinner>("BenchScaleSpinner");
     Log::SetConsole(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::InitializeWithMedians(argc, argv);
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* family :
+         {"ScaleComponents", "ScaleStaticColliders", "ScaleBodies", "ScaleAwakeBodies"}) {
+        std::vector<std::pair<long, double>> sizes; // items, ns an item
+        for (const auto& [name, figures] : reporter.runs)
+            if (name.rfind(std::string(family) + "/", 0) == 0 && figures.counters.count("per_item"))
+                sizes.emplace_back(std::stol(name.substr(name.find('/') + 1)),
+                                   figures.counters.at("per_item") * 1e9);
+        if (sizes.empty()) continue;
+        std::sort(sizes.begin(), sizes.end());
+        std::printf("%s: ns an item", family);
+        for (const auto& [items, ns] : sizes)
+            std::printf("%s %.1f at %ld (%.2fx)", &items == &sizes[0].first ? "" : ",", ns, items,
+                        ns / sizes[0].second);
+        std::printf(", each beside the smallest\n");
+    }
     benchmark::Shutdown();
     return 0;
 }
