@@ -3,6 +3,7 @@
 // start-up through the real command: from process start to the first frame of a live
 // "GamePlay" (`sneakhouse run` of a one-line `load GamePlay` script, until it exits).
 
+#include "BenchMedians.hpp"
 #include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("StartUp/GamePlay", StartUp)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeWithMedians(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_engine.reset();
