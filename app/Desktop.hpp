@@ -39,6 +39,10 @@ struct PlayRequest {
 // Plays in a window; -1 when no window can be opened (the caller goes headless).
 int RunPlayWindow(const EngineFactory& make, const PlayRequest& request);
 
+// A command ends non-zero when progress could not be saved, naming the store and the
+// cause on stderr; otherwise `rc`.
+int StoreVerdict(Engine& engine, int rc);
+
 // "WxH" into its numbers; false unless both are 16..8192.
 bool ParseSize(const std::string& text, int& width, int& height);
 

@@ -43,10 +43,11 @@ int RunPlayWindow(const EngineFactory& make, const PlayRequest& r) {
     client::Session session(*engine, *desktop, options);
     int rc = session.Run();
     // A session that never reached a scene has nowhere to say it quit in.
+    const bool saved = engine->GetStore().WriteFailure().empty();
     if (!engine->Scenes().ActiveName().empty())
-        std::printf("sneakhouse: quit in \"%s\"; progress is kept in the store\n",
-                    engine->Scenes().ActiveName().c_str());
-    return rc;
+        std::printf("sneakhouse: quit in \"%s\"%s\n", engine->Scenes().ActiveName().c_str(),
+                    saved ? "; progress is kept in the store" : "");
+    return StoreVerdict(*engine, rc);
 }
 
 } // namespace sneak

@@ -25,6 +25,14 @@
 namespace fs = std::filesystem;
 using namespace sneak;
 
+int sneak::StoreVerdict(Engine& engine, int rc) {
+    const std::string& failure = engine.GetStore().WriteFailure();
+    if (failure.empty()) return rc;
+    std::fprintf(stderr, "sneakhouse: progress cannot be saved: %s (%zu writes not saved)\n",
+                 Printable(failure, 400).c_str(), engine.GetStore().HeldWrites());
+    return rc == 0 ? 1 : rc;
+}
+
 namespace {
 
 struct GlobalOptions {
@@ -67,16 +75,6 @@ void PrintProfile(const Engine& engine) {
         {"scenes", m.scenes}, {"render", m.render},     {"total", m.total}};
     for (const auto& [name, us] : phases)
         std::printf("  %-9s %9.3f\n", name, us);
-}
-
-// Headless commands end non-zero when progress could not be saved, naming the store and
-// the cause.
-int StoreVerdict(Engine& engine, int rc) {
-    const std::string& failure = engine.GetStore().WriteFailure();
-    if (failure.empty()) return rc;
-    std::fprintf(stderr, "sneakhouse: progress cannot be saved: %s (%zu writes not saved)\n",
-                 Printable(failure, 400).c_str(), engine.GetStore().HeldWrites());
-    return rc == 0 ? 1 : rc;
 }
 
 int RunScenario(const GlobalOptions& g, const std::string& file, bool profile) {

@@ -2,7 +2,9 @@
 // engine per input loads every asset again and keeps the fuzzer at a few runs a second).
 // Each input starts from a cleared store and log. Steps are short and bounded (frames and
 // advance are clamped) and `load-file` lines are dropped, so an input can neither run for
-// ever nor reach files outside the assets.
+// ever nor reach files outside the assets. A scene load costs a hundred times more than
+// any other line, so only one input in kLoadEvery (chosen by its bytes, so a finding
+// replays the same) may load a scene; the rest run on the scene an earlier input left.
 
 #include "FuzzSupport.hpp"
 
@@ -11,6 +13,7 @@
 #include "platform/scene/SceneManager.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 
 using namespace sneak;
@@ -18,9 +21,11 @@ using namespace sneak;
 namespace {
 
 constexpr int kMaxFrames = 5;
+constexpr size_t kLoadEvery = 16;
 
 // The script with every step bounded.
 std::string Bounded(const std::string& text, const std::string& active) {
+    const bool mayLoad = std::hash<std::string>{}(text) % kLoadEvery == 0;
     std::istringstream in(text);
     std::string out, raw;
     while (std::getline(in, raw)) {
@@ -31,7 +36,8 @@ std::string Bounded(const std::string& text, const std::string& active) {
             if (cmd == "load-file") raw.clear();
             // The scene an earlier input left live is used as it is: loading a house again
             // costs a hundred times more than any script line.
-            if (cmd == "load" && words.size() == 2 && words[1] == active) raw.clear();
+            if (cmd == "load" && (!mayLoad || (words.size() == 2 && words[1] == active)))
+                raw.clear();
             // A recorded run of equal frames: its length kept, its count bounded.
             if (cmd == "step" && words.size() == 3) raw = "step " + words[1] + " 3";
             if ((cmd == "frames" || cmd == "advance") && words.size() == 2)

@@ -1,7 +1,11 @@
 # Runs a command that must fail: non-zero exit, and a message matching EXPECT. The
-# command is a scenario run unless CHECK names a scene file for `check`.
+# command is a scenario run unless CHECK names a scene file for `check`, whose fault must
+# come on a line that starts with that file's name (then the JSON path, which EXPECT may
+# spell out).
 if(DEFINED CHECK)
   set(args check ${CHECK})
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" file "${CHECK}")
+  set(EXPECT "${file}: (/objects[^\n]*)?${EXPECT}")
 else()
   set(args run ${SCRIPT})
   set(CHECK ${SCRIPT})

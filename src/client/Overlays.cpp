@@ -29,10 +29,35 @@ void Overlays::Notice(std::string text, double now, double seconds) {
     noticeUntil_ = now + seconds;
 }
 
+NoticeBox PlaceNotice(const std::vector<PixelBox>& buttons, ImFont* font, const std::string& text,
+                      const WidgetStyle& style) {
+    const float width = style.screen.x, height = style.screen.y;
+    const float least = std::max(height / 720.0f, 0.25f) * 16;
+    NoticeBox n;
+    n.pixels = ReadingPixels(18, style);
+    n.wrap = width * 0.7f;
+    // Clear of a dialog's buttons, as the captions are; at a large UI scale a long notice
+    // is drawn smaller until it fits the window beside them.
+    for (;;) {
+        ImVec2 size = font->CalcTextSizeA(n.pixels, 1e9f, n.wrap, text.c_str());
+        n.x0 = width * 0.5f - size.x * 0.5f - 12;
+        n.x1 = width * 0.5f + size.x * 0.5f + 12;
+        float tall = size.y + 16;
+        n.y0 = ClearTop(buttons, n.x0, n.x1, height * 0.22f - 8, tall, height, 8);
+        n.y0 = std::max(0.0f, std::min(n.y0, height - tall));
+        n.y1 = n.y0 + tall;
+        bool clear = true;
+        for (const PixelBox& b : buttons)
+            clear = clear && !(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1);
+        if ((clear && n.y1 <= height) || n.pixels <= least) return n;
+        n.pixels = std::max(least, n.pixels * 0.8f);
+    }
+}
+
 void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
     ImFont* font = style.font;
     float width = style.screen.x, height = style.screen.y;
-    float text = TextPixels(24, style);
+    float text = ReadingPixels(24, style);
     float cx = width * 0.5f, cy = height * 0.5f;
     if (f.front.IsPlaying()) {
         if (f.front.FirstPerson()) {
@@ -51,7 +76,8 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
             ImVec2 hi{rect.max.x * k + pad, height - rect.min.y * k + pad};
             fg.AddRect(lo, hi, IM_COL32(255, 210, 60, 255), 12, 0, 4);
         }
-    float y = height * 0.78f;
+    std::erase_if(captions_, [&](const Shown& c) { return c.until < f.now; });
+    float y = CaptionsBottom(DrawnButtons(), width, height, text * 1.6f, int(captions_.size()));
     for (auto it = captions_.begin(); it != captions_.end();)
         if (it->until < f.now)
             it = captions_.erase(it);
@@ -61,13 +87,10 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
             ++it;
         }
     if (!notice_.empty() && f.now < noticeUntil_) {
-        float px = TextPixels(18, style);
-        float wrap = width * 0.7f;
-        ImVec2 size = font->CalcTextSizeA(px, 1e9f, wrap, notice_.c_str());
-        ImVec2 at{cx - size.x * 0.5f, height * 0.22f};
-        fg.AddRectFilled({at.x - 12, at.y - 8}, {at.x + size.x + 12, at.y + size.y + 8},
-                         IM_COL32(0, 0, 0, 200), 6);
-        fg.AddText(font, px, at, IM_COL32(255, 200, 80, 255), notice_.c_str(), nullptr, wrap);
+        NoticeBox n = PlaceNotice(DrawnButtons(), font, notice_, style);
+        fg.AddRectFilled({n.x0, n.y0}, {n.x1, n.y1}, IM_COL32(0, 0, 0, 200), 6);
+        fg.AddText(font, n.pixels, {n.x0 + 12, n.y0 + 8}, IM_COL32(255, 200, 80, 255),
+                   notice_.c_str(), nullptr, n.wrap);
     }
     if (showTimings) {
         if (f.frameSeconds > 0)
@@ -80,7 +103,7 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
                       "late %.0f us\nscenes %.0f us\nrender %.0f us\nmeshes %d",
                       fps_, f.frameSeconds * 1000, p.total / 1000, p.input, p.clock, p.physics,
                       p.physicsSteps, p.update, p.routines, p.late, p.scenes, p.render, f.meshes);
-        float px = TextPixels(16, style);
+        float px = ReadingPixels(16, style);
         ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, buf);
         // At the left, below the top row where the game keeps its clock, cash and pause.
         ImVec2 at{20, height * 0.2f};

@@ -5,8 +5,10 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct ImDrawList;
+struct ImFont;
 
 namespace sneak {
 class FrontEnd;
@@ -44,6 +46,15 @@ private:
     double noticeUntil_ = 0;
     double fps_ = 0;
 };
+
+// Where a notice goes and how large: its plate (pixels, y down), its text's size and wrap
+// width. Wrapped inside the window, in the upper middle unless a button is there.
+struct NoticeBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float pixels = 0, wrap = 0;
+};
+NoticeBox PlaceNotice(const std::vector<PixelBox>& buttons, ImFont* font, const std::string& text,
+                      const WidgetStyle& style);
 
 // Writes the window's picture under the store's folder, in "screenshots"; the message
 // to show ("Screenshot saved: PATH" or why not).

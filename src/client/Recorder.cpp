@@ -83,6 +83,7 @@ void Recorder::Write(const std::string& line) {
     if (!file_) return;
     if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF)
         Fail(std::strerror(errno));
+    lastWrite_ = std::chrono::steady_clock::now();
 }
 
 void Recorder::FlushSteps() {
@@ -129,6 +130,10 @@ void Recorder::Step(float dt) {
     if (stepCount_ > 0 && (dt != stepDt_ || stepCount_ >= 216000)) FlushSteps();
     stepDt_ = dt;
     ++stepCount_;
+    // A run of equal frames is written now and then as well, so what is on disk always
+    // reaches the present within a moment, for a test to replay it while it plays on.
+    if (std::chrono::steady_clock::now() - lastWrite_ >= std::chrono::milliseconds(250))
+        FlushSteps();
 }
 
 void Recorder::End(Engine& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,8 +15,8 @@ namespace sneak::client {
 // every frame the input the frame loop saw and the frame's length, and at the end what
 // the session ended with, so a headless replay checks it arrives at the same place.
 // Every value is quoted and escaped as the script language reads it, runs of equal frames
-// are one line, and the script is written beside its target and renamed over it at the
-// end, so a recording is whole or absent.
+// are one line (written at least four times a second), and the script is written beside its target
+// and renamed over it at the end, so a recording is whole or absent.
 class Recorder {
 public:
     static constexpr float kPositionTolerance = 0.05f;
@@ -53,6 +54,7 @@ private:
     std::string failure_;
     float stepDt_ = 0;
     int stepCount_ = 0;
+    std::chrono::steady_clock::time_point lastWrite_;
 };
 
 } // namespace sneak::client

@@ -263,7 +263,7 @@ void Session::Draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::PushFont(desktop_.Font());
-    ImGui::GetIO().FontGlobalScale = TextPixels(18, Style()) / 48.0f;
+    ImGui::GetIO().FontGlobalScale = ReadingPixels(18, Style()) / 48.0f;
     WidgetStyle style = Style();
     style.pointer = relative_ ? Vec2{-1, -1} : ToLayout(pointerX_, pointerY_);
     DrawWidgets(engine_.GetWorld(), *ImGui::GetBackgroundDrawList(), style);
@@ -280,8 +280,8 @@ void Session::Draw() {
     }
     overlays_.Draw(*ImGui::GetForegroundDrawList(), style,
                    {front_, engine_.Profile(), desktop_.Scene().DrawnMeshes(), now_, lastDt_});
-    if (ads_) ads_->Draw(float(w), float(h), TextPixels(24, style));
-    if (DrawStoreNotice(engine_.GetStore(), float(w), float(h), TextPixels(24, style)))
+    if (ads_) ads_->Draw(float(w), float(h), ReadingPixels(24, style));
+    if (DrawStoreNotice(engine_.GetStore(), float(w), float(h), ReadingPixels(24, style)))
         quit_ = true;
     ImGui::PopFont();
     ImGui::Render();

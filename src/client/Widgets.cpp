@@ -19,6 +19,15 @@ namespace sneak::client {
 
 namespace {
 
+std::vector<PixelBox>& Drawn() {
+    static std::vector<PixelBox> drawn; // cleared each frame, its room kept
+    return drawn;
+}
+std::vector<PixelBox>& DrawnLines() {
+    static std::vector<PixelBox> drawn;
+    return drawn;
+}
+
 ImU32 Colour(Vec3 c, float alpha) {
     auto u = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(u(c.x), u(c.y), u(c.z), u(alpha));
@@ -170,9 +179,15 @@ void DrawRuns(ImDrawList& list, ImFont* font, const std::vector<TextRun>& runs, 
     float total = 0;
     for (const Line& l : lines)
         total += l.height;
-    float y = (box.min.y + box.max.y) * 0.5f - total * 0.5f;
+    // Centred on the box, but never out of the window: at the smallest UI scale the
+    // text's 16 px floor can be taller than a box at the edge.
+    auto within = [](float at, float size, float room) {
+        return std::clamp(at, 0.0f, std::max(0.0f, room - size));
+    };
+    float y = within((box.min.y + box.max.y) * 0.5f - total * 0.5f, total, style.screen.y);
     for (const Line& l : lines) {
-        float x = (box.min.x + box.max.x) * 0.5f - l.width * 0.5f;
+        float x = within((box.min.x + box.max.x) * 0.5f - l.width * 0.5f, l.width, style.screen.x);
+        if (l.width > 0) DrawnLines().push_back({x, y, x + l.width, y + l.height});
         for (size_t i = l.from; i < l.to; ++i) {
             const Piece& pc = pieces[i];
             list.AddText(font, pc.pixels, {x, y + (l.height - pc.pixels)}, pc.colour, pc.begin,
@@ -240,6 +255,7 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             Vec3 face = !live ? t.disabled : hover ? base * t.hoverLift : base;
             float a = alpha * (live ? 1.0f : 0.7f);
             DrawFace(list, box, face, live, scale, a);
+            Drawn().push_back({box.min.x, box.min.y, box.max.x, box.max.y});
             if (!live) HatchDisabled(list, box, scale, a); // shown by shape, not by grey alone
             if (!button->label.empty() && !HasChildText(o)) {
                 static std::vector<TextRun> label(1);
@@ -276,7 +292,9 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
 } // namespace
 
 float WidgetStyle::Scale() const {
-    return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 3.0f);
+    // The scenes fill 720 units of height: a larger layout would run off the window, so
+    // above 1 the UI scale grows only the text that wraps or fits itself (ReadingPixels).
+    return std::max(screen.y / 720.0f, 0.25f) * std::clamp(uiScale, 0.5f, 1.0f);
 }
 
 float TextPixels(float fontSize, const WidgetStyle& style) {
@@ -285,7 +303,51 @@ float TextPixels(float fontSize, const WidgetStyle& style) {
     return std::max(px, 16.0f * windowScale);
 }
 
+float ReadingPixels(float fontSize, const WidgetStyle& style) {
+    float windowScale = std::max(style.screen.y / 720.0f, 0.25f);
+    float px = std::max(fontSize, 1.0f) * windowScale * std::clamp(style.uiScale, 0.5f, 3.0f);
+    return std::max(px, 16.0f * windowScale);
+}
+
+const std::vector<PixelBox>& DrawnButtons() {
+    return Drawn();
+}
+
+const std::vector<PixelBox>& DrawnText() {
+    return DrawnLines();
+}
+
+float ClearTop(const std::vector<PixelBox>& buttons, float x0, float x1, float top, float tall,
+               float height, float gap) {
+    auto covers = [&](float y) {
+        for (const PixelBox& b : buttons)
+            if (b.x1 > x0 && b.x0 < x1 && b.y1 > y && b.y0 < y + tall) return true;
+        return false;
+    };
+    if (!covers(top)) return top;
+    float lowest = -1e9f, highest = 1e9f;
+    for (const PixelBox& b : buttons)
+        if (b.x1 > x0 && b.x0 < x1) {
+            lowest = std::max(lowest, b.y1);
+            highest = std::min(highest, b.y0);
+        }
+    float below = lowest + gap;
+    if (below + tall <= height && !covers(below)) return below;
+    return std::max(0.0f, highest - gap - tall);
+}
+
+float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
+                     int lines) {
+    // Captions are at most this wide; a button beside them is no matter.
+    float tall = step * float(std::max(lines, 1));
+    float top = ClearTop(buttons, width * 0.2f, width * 0.8f, height * 0.78f + step * 0.5f - tall,
+                         tall, height, step * 0.25f);
+    return top + tall - step * 0.5f;
+}
+
 void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style) {
+    Drawn().clear();
+    DrawnLines().clear();
     world.ForEachRoot([&](SceneObject& root) { DrawObject(root, list, style, std::nullopt); });
 }
 
@@ -293,6 +355,12 @@ void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float cx, float
                    const std::string& text) {
     if (!font) font = ImGui::GetFont();
     ImVec2 size = font->CalcTextSizeA(pixels, 1e9f, 0, text.c_str());
+    // A line too long for the window at this size is drawn smaller, never cut.
+    float room = ImGui::GetIO().DisplaySize.x * 0.94f;
+    if (room > 0 && size.x * 1.08f > room) {
+        pixels *= room / (size.x * 1.08f);
+        size = font->CalcTextSizeA(pixels, 1e9f, 0, text.c_str());
+    }
     float pad = pixels * 0.4f;
     ImVec2 a{cx - size.x * 0.5f - pad, cy - size.y * 0.5f - pad * 0.5f};
     ImVec2 b{cx + size.x * 0.5f + pad, cy + size.y * 0.5f + pad * 0.5f};

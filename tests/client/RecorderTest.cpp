@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <functional>
 
 namespace sneak::client {
 namespace {
@@ -61,14 +62,36 @@ TEST_F(RecorderTest, AnHourWithOddKeysReplays) {
     EXPECT_NEAR(replay->GetClock().RealTime(), 3600 + 216 * (1.0 / 30 - 1.0 / 60), 1);
 }
 
+// A file, a link to one or a link to nowhere at the target: refused without --force,
+// and what the link points at is left as it was.
 TEST_F(RecorderTest, AnExistingFileIsKeptUnlessReplaced) {
+    const fs::path precious = dir / "precious.txt";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::function<void()> targets[] = {
+        [&] { std::ofstream(file) << "precious"; },
+        [&] { fs::create_symlink(precious, file); },
+        [&] { fs::create_symlink(dir / "nowhere", file); },
+    };
+    for (size_t i = 0; i < std::size(targets); ++i) {
+        SCOPED_TRACE(i);
+        fs::remove(file);
+        std::ofstream(precious) << "precious";
+        targets[i]();
+        Recorder rec;
+        std::string error;
+        EXPECT_FALSE(rec.Open(file, false, error));
+        EXPECT_NE(error.find("--force"), std::string::npos) << error;
+        EXPECT_EQ(read(precious), "precious");
+        EXPECT_FALSE(fs::exists(dir / "nowhere"));
+        EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    }
+    fs::remove(file);
     std::ofstream(file) << "precious";
     Recorder rec;
     std::string error;
-    EXPECT_FALSE(rec.Open(file, false, error));
-    EXPECT_NE(error.find("--force"), std::string::npos) << error;
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
     EXPECT_TRUE(rec.Open(file, true, error)) << error;
 }
 

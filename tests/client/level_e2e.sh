@@ -43,21 +43,25 @@ run() { xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BI
 cat >"$DIR/mouse.sh" <<EOS
 #!/bin/sh
 click() { xdotool mousemove "\$1" "\$2" click 1; sleep "\$3"; }
-walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/mouse.scn.part" "\$1" >>"$DIR/walk.log" 2>&1; }
-sleep 1.6
-click 640 210 1    # Play
-click 360 280 2.5  # level 1 of the list: level 0
+walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/mouse.scn.part" "\$@" >>"$DIR/walk.log" 2>&1; }
+waitfor() { walk until "\$1"; }
+waitfor 'expect scene MainMenu' || exit 1
+click 640 210 0.3  # Play
+waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
+click 360 280 0.3  # level 1 of the list: level 0
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 click 640 480 0.5  # the objective's OK
 walk catch || exit 1
-sleep 6.5
+waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
 click 640 320 1    # "Watch a video to try again"
 walk win || exit 1
-sleep 4
-click 640 340 2.5  # Next
+waitfor 'expect active @UIManager/WonDialogue true' || exit 1
+click 640 340 0.3  # Next
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 touch "$DIR/walked"
 EOS
 chmod +x "$DIR/mouse.sh"
-PLAY_EXTRA="" run mouse 6000 "$DIR/mouse.sh" || fail "the mouse session failed"
+PLAY_EXTRA="" run mouse 12000 "$DIR/mouse.sh" || fail "the mouse session failed"
 [ -f "$DIR/walked" ] || fail "the level was not walked through"
 grep -q '^expect store "TotalUnlockedLevels" 2$' "$DIR/mouse.scn" || fail "level 0 was not won"
 grep -q '^expect store "SelectedLevelNumber" 1$' "$DIR/mouse.scn" || fail "Next did not choose level 1"
@@ -68,34 +72,75 @@ echo 'expect active @Levels/Level1 true' >>"$DIR/mouse.scn"
 echo 'expect active @UIManager/ObjectiveDialogue true' >>"$DIR/mouse.scn"
 "$BIN" --quiet run "$DIR/mouse.scn" >"$DIR/mouse-replay.log" 2>&1 || fail "level 1 did not come up (replay)"
 
-# 2. A game controller alone, virtual (SDL's), fed through a fifo: the d-pad moves the
-# focus and A presses, the left stick walks, Start pauses.
-mkfifo "$DIR/pad"
-cat >"$DIR/pad.sh" <<'EOS'
+# 2. The keyboard alone: Tab moves the ring and Enter presses, the arrows look, W walks;
+# level 0 won and Next pressed. The first Enter in a dialog shows the ring on its first
+# button, the second presses it.
+cat >"$DIR/keys.sh" <<EOS
 #!/bin/sh
-exec 3>"$1"
-p() { echo "$1 down" >&3; sleep 0.1; echo "$1 up" >&3; sleep 0.3; }
-sleep 1.6
+k() { xdotool key "\$1"; sleep 0.3; }
+walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/keys.scn.part" --keys "\$@" >>"$DIR/walk.log" 2>&1; }
+waitfor() { walk until "\$1"; }
+waitfor 'expect scene MainMenu' || exit 1
+k Tab; k Tab; k Return             # past the speaker to Play
+waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
+k Tab; k Tab; k Return             # the first level
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
+k Return; k Return                 # the objective's OK
+walk win || exit 1
+waitfor 'expect active @UIManager/WonDialogue true' || exit 1
+k Return; k Return                 # Next, the dialog's first button
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
+touch "$DIR/keys-walked"
+EOS
+chmod +x "$DIR/keys.sh"
+PLAY_EXTRA="" run keys 12000 "$DIR/keys.sh" || fail "the keyboard session failed"
+[ -f "$DIR/keys-walked" ] || fail "the keyboard did not walk the level through"
+grep -q '^click "@UIManager/WonDialogue/Next"$' "$DIR/keys.scn" || fail "Enter did not press Next"
+grep -q '^pointer-click\|^mouse-move' "$DIR/keys.scn" && fail "the keyboard session was driven by the mouse"
+grep -q '^expect store "SelectedLevelNumber" 1$' "$DIR/keys.scn" || fail "the keyboard did not reach level 1"
+echo 'expect active @Levels/Level1 true' >>"$DIR/keys.scn"
+"$BIN" --quiet run "$DIR/keys.scn" >"$DIR/keys-replay.log" 2>&1 || fail "level 1 did not come up (keyboard replay)"
+
+# 3. A game controller alone, virtual (SDL's), fed through a fifo: the d-pad moves the
+# focus and A presses, the left stick walks and the right one looks, A picks up, Y opens
+# the door and X uses the key; level 0 won, Next pressed, and Start pauses level 1.
+mkfifo "$DIR/pad"
+cat >"$DIR/pad.sh" <<EOS
+#!/bin/sh
+exec 3>"$DIR/pad"
+p() { echo "\$1 down" >&3; sleep 0.1; echo "\$1 up" >&3; sleep 0.3; }
+walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/pad.scn.part" --pad "$DIR/pad" "\$@" >>"$DIR/walk.log" 2>&1; }
+waitfor() { walk until "\$1"; }
+waitfor 'expect scene MainMenu' || exit 1
 p dpdown; p dpdown; p a            # past the speaker to Play
-sleep 0.5
+waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
 p dpdown; p dpdown; p a            # the first level
-sleep 2
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 p dpdown; p a                      # the objective's OK
+walk win || exit 1
+waitfor 'expect active @UIManager/WonDialogue true' || exit 1
+p dpdown; p a                      # Next
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
+p dpdown; p a                      # level 1's objective
 sleep 0.3
-echo "lefty -1" >&3; sleep 0.4; echo "lefty 0" >&3; sleep 0.3
 p start
+touch "$DIR/pad-walked"
 EOS
 chmod +x "$DIR/pad.sh"
-PLAY_EXTRA="--virtual-controller $DIR/pad" run pad 600 "$DIR/pad.sh" "$DIR/pad" ||
+PLAY_EXTRA="--virtual-controller $DIR/pad" run pad 12000 "$DIR/pad.sh" ||
     fail "the controller session failed"
+[ -f "$DIR/pad-walked" ] || fail "the controller did not walk the level through"
 grep -q '^click "@Canvas/MainPanel/Play"$' "$DIR/pad.scn" || fail "A did not press Play"
 grep -q '^click "@Canvas/LevelSelectionPanel/Level0"$' "$DIR/pad.scn" || fail "A did not choose level 0"
-grep -q '^click "@UIManager/ObjectiveDialogue/OK"$' "$DIR/pad.scn" || fail "A did not close the objective"
+grep -q '^click "@UIManager/WonDialogue/Next"$' "$DIR/pad.scn" || fail "A did not press Next"
 grep -q "^stick move-y 1$" "$DIR/pad.scn" || fail "the stick was not recorded"
 grep -q '^pointer-click\|^mouse-move' "$DIR/pad.scn" && fail "the controller session was driven by the mouse"
-z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/pad.scn")
-awk -v z="$z" 'BEGIN { exit !(z > -10) }' || fail "the stick did not walk the player (z = $z)"
+# A controller button stands for its bound key; any other key came from the keyboard.
+grep '^key ' "$DIR/pad.scn" | grep -qv '^key \(e\|f\|q\|r\|escape\|space\|up\|down\|left\|right\) ' &&
+    fail "the controller session was driven by the keyboard"
+grep -q '^expect store "SelectedLevelNumber" 1$' "$DIR/pad.scn" || fail "the controller did not reach level 1"
+echo 'expect active @Levels/Level1 true' >>"$DIR/pad.scn"
 echo 'expect active @UIManager/PauseDialogue true' >>"$DIR/pad.scn"
-"$BIN" --quiet run "$DIR/pad.scn" >"$DIR/pad-replay.log" 2>&1 || fail "Start did not pause (replay)"
+"$BIN" --quiet run "$DIR/pad.scn" >"$DIR/pad-replay.log" 2>&1 || fail "level 1 did not come up paused (replay)"
 
-echo "level_e2e: the mouse won level 0 and reached level 1 with no ad shown; a controller alone chose, walked and paused a level"
+echo "level_e2e: the mouse, the keyboard alone and a controller alone each won level 0 and reached level 1, with no ad shown"

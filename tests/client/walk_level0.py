@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Walks and wins level 0 in the window with xdotool keys and mouse look, as a player
-would: W held for a time, the view turned by mouse counts, R, E and Q pressed.
+"""Walks and wins level 0 in the window as a player would, with one kind of input: the
+keys and the mouse's look (the default), the keyboard alone (the arrows look), or a
+virtual game controller alone (the sticks walk and look, A, X and Y act).
 
 Where the player stands is read back from the session's own recording: the part
 written so far, replayed headless, ends where the window is now. So each leg is walked,
 measured and corrected, and timing jitter of the window does not add up.
 
-Usage: walk_level0.py SNEAKHOUSE RECORDING.part catch|win
-  catch: up the hall into the owner's sight, until he has caught the player
+Usage: walk_level0.py SNEAKHOUSE RECORDING.part [--keys | --pad FIFO] catch|win|until EXPECT
+  catch: up the hall into the owner's way, until he has caught the player
   win:   the key from the living room to the lock of the main door
+  until: waits (a minute at most) until the scenario line EXPECT holds in the window
 """
 import math
 import re
@@ -16,9 +18,18 @@ import subprocess
 import sys
 import time
 
-BIN, RECORDING, TASK = sys.argv[1], sys.argv[2], sys.argv[3]
+BIN, RECORDING = sys.argv[1], sys.argv[2]
+ARGS = sys.argv[3:]
+MODE, PAD = "mouse", None
+if ARGS[0] == "--keys":
+    MODE, ARGS = "keys", ARGS[1:]
+elif ARGS[0] == "--pad":
+    MODE, PAD, ARGS = "pad", open(ARGS[1], "w", buffering=1), ARGS[2:]
+TASK = ARGS[0]
 DEGREES_A_COUNT = 0.15  # the settings' default mouse sensitivity
+DEGREES_A_SECOND = 120  # the settings' default stick speed, which the arrows share
 SPEED = 10.4  # units walked for each second W is held, stop included
+PAD_BUTTON = {"e": "a", "q": "x", "r": "y"}  # the actions' buttons
 
 
 def xdo(*args):
@@ -56,12 +67,18 @@ def holds(what):
 
 
 def settle():
-    # A look there and back writes a line, so the recording holds every frame so far.
-    time.sleep(0.3)
-    xdo("mousemove_relative", "--", 1, 0)
-    time.sleep(0.05)
-    xdo("mousemove_relative", "--", -1, 0)
-    time.sleep(0.1)
+    # The recording reaches the present within a quarter of a second.
+    time.sleep(0.5)
+
+
+def pad(line):
+    PAD.write(line + "\n")
+
+
+def hold(seconds, down, up):
+    down()
+    time.sleep(max(0.0, seconds - 0.02))  # xdotool's own delay
+    up()
 
 
 def where():
@@ -71,24 +88,52 @@ def where():
     return pos, rot[1], (rot[0] + 180) % 360 - 180
 
 
-def turn(dx, dy):
-    # In steps, so the pointer never meets the screen's edge.
-    while dx or dy:
-        sx, sy = max(-100, min(100, dx)), max(-100, min(100, dy))
-        xdo("mousemove_relative", "--", sx, sy)
-        time.sleep(0.05)
-        dx, dy = dx - sx, dy - sy
+def turn(yaw, pitch):
+    """Turns the view by `yaw` degrees to the right and `pitch` down."""
+    if MODE == "mouse":
+        dx, dy = counts(yaw), counts(pitch)
+        # In steps, so the pointer never meets the screen's edge.
+        while dx or dy:
+            sx, sy = max(-100, min(100, dx)), max(-100, min(100, dy))
+            xdo("mousemove_relative", "--", sx, sy)
+            time.sleep(0.05)
+            dx, dy = dx - sx, dy - sy
+    else:
+        for degrees, keys, axis in ((yaw, ("Left", "Right"), "rightx"),
+                                    (pitch, ("Up", "Down"), "righty")):
+            if abs(degrees) < 0.5:
+                continue
+            sign = 1 if degrees > 0 else -1
+            if MODE == "keys":
+                key = keys[sign > 0]
+                hold(abs(degrees) / DEGREES_A_SECOND, lambda: xdo("keydown", key),
+                     lambda: xdo("keyup", key))
+            else:
+                # A small turn is a small push, so it is as fine as a large one.
+                push = 1.0 if abs(degrees) > 30 else 0.25
+                hold(abs(degrees) / (DEGREES_A_SECOND * push),
+                     lambda: pad(f"{axis} {sign * push}"), lambda: pad(f"{axis} 0"))
     time.sleep(0.1)
 
 
+def walk(seconds):
+    if MODE == "pad":
+        hold(seconds, lambda: pad("lefty -1"), lambda: pad("lefty 0"))
+    else:
+        hold(seconds, lambda: xdo("keydown", "w"), lambda: xdo("keyup", "w"))
+
+
 def counts(degrees):
-    return int(round(((degrees + 180) % 360 - 180) / DEGREES_A_COUNT))
+    return int(round(degrees / DEGREES_A_COUNT))
+
+
+def angle(degrees):
+    return (degrees + 180) % 360 - 180
 
 
 def face(yaw_wanted, pitch_wanted=None):
     _, yaw, pitch = where()
-    dy = 0 if pitch_wanted is None else counts(pitch_wanted - pitch)
-    turn(counts(yaw_wanted - yaw), dy)
+    turn(angle(yaw_wanted - yaw), 0 if pitch_wanted is None else angle(pitch_wanted - pitch))
 
 
 def go(x, z, near=0.5, legs=4):
@@ -97,62 +142,83 @@ def go(x, z, near=0.5, legs=4):
         d = math.hypot(x - px, z - pz)
         if d < near:
             return
-        turn(counts(math.degrees(math.atan2(x - px, z - pz)) - yaw), counts(-pitch))
-        xdo("keydown", "w")
-        time.sleep(max(0.03, d / SPEED - 0.02))  # xdotool's own delay
-        xdo("keyup", "w")
+        turn(angle(math.degrees(math.atan2(x - px, z - pz)) - yaw), angle(-pitch))
+        walk(max(0.05, d / SPEED))
     (px, _, pz), _, _ = where()
     print(f"walk_level0: reached ({px:.1f}, {pz:.1f}) on the way to ({x}, {z})")
 
 
-def aim(target):
-    (cx, cy, cz), yaw, pitch = where()
-    tx, ty, tz = target
-    yaw_wanted = math.degrees(math.atan2(tx - cx, tz - cz))
-    pitch_wanted = math.degrees(math.atan2(cy - ty, math.hypot(tx - cx, tz - cz)))
-    turn(counts(yaw_wanted - yaw), counts(pitch_wanted - pitch))
+def aim(target, within=1.5):
+    # Turned, measured and turned again: a held key or stick turns by time, not counts.
+    for _ in range(4):
+        (cx, cy, cz), yaw, pitch = where()
+        tx, ty, tz = target
+        yaw_wanted = math.degrees(math.atan2(tx - cx, tz - cz))
+        pitch_wanted = math.degrees(math.atan2(cy - ty, math.hypot(tx - cx, tz - cz)))
+        dyaw, dpitch = angle(yaw_wanted - yaw), angle(pitch_wanted - pitch)
+        if abs(dyaw) < within and abs(dpitch) < within:
+            return
+        turn(dyaw, dpitch)
 
 
 def press(key):
-    xdo("keydown", key)
-    time.sleep(0.1)
-    xdo("keyup", key)
+    if MODE == "pad":
+        hold(0.1, lambda: pad(PAD_BUTTON[key] + " down"), lambda: pad(PAD_BUTTON[key] + " up"))
+    else:
+        hold(0.1, lambda: xdo("keydown", key), lambda: xdo("keyup", key))
     time.sleep(0.1)
 
+
+if TASK == "until":
+    end = time.monotonic() + 60
+    while time.monotonic() < end:
+        if holds(ARGS[1]):
+            sys.exit(0)
+    sys.exit("walk_level0: never came to hold: " + ARGS[1])
 
 KEY = probe("expect position @Levels/Level0/Key")
 LOCK = probe("expect position @House/MainDoorLock")
 
 
 def into_living_room():
-    go(-1.4, -7.2)
-    if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
-        face(270, 0)
-        press("r")
-        time.sleep(1.2)
-    go(-10, -7.2)
+    # The owner opens and closes doors on his round too: tried again from the hall until
+    # the player is through.
+    for _ in range(3):
+        go(-1.4, -7.2)
+        if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
+            face(270, 0)
+            press("r")
+            time.sleep(1.2)
+        go(-10, -7.2)
+        (px, _, _), _, _ = where()
+        if px < -6:
+            return
+    sys.exit("walk_level0: the living-room door never let the player through")
 
 
 if TASK == "catch":
-    # Up the hall to the corridor at its far end, where the owner walks his round,
-    # and along it towards him until he has seen and caught the player.
-    go(0, 7.5)
-    for _ in range(30):
+    # Up the hall to where the owner crosses it on his round (the study door to the
+    # bedroom door), and towards him once he is in the hall, until he has caught the player.
+    go(0, 4)
+    for _ in range(40):
         if holds("expect field @GameManager:GameManager isGameOver true"):
             print("walk_level0: the owner caught the player")
             sys.exit(0)
         ox, _, oz = probe("expect position @HouseOwner")
-        if oz > 5:
-            go(max(-6.0, min(12.0, ox)), 8.5, near=1.5, legs=1)
-        else:
-            time.sleep(1)
+        if abs(ox) < 4 and oz > -6:
+            go(ox, oz, near=2.5, legs=1)
     sys.exit("walk_level0: the owner never came")
 
 into_living_room()
-go(-12.0, -3.9)
-aim(KEY)
-press("e")  # the key by the television
-time.sleep(1.5)
+for _ in range(3):
+    go(-12.0, -3.9)
+    aim(KEY)
+    press("e")  # the key by the television
+    time.sleep(1.5)
+    if holds("expect active @Levels/Level0/Key false"):
+        break
+else:
+    sys.exit("walk_level0: the key was not picked up")
 go(-4, -7.2)
 go(-1.3, -8.3)
 go(-0.4, -13.0)

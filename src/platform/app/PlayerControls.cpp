@@ -69,13 +69,9 @@ void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
         body->SetMoveInput(0, 0);
         return;
     }
-    auto held = [&](ControlAction a, Key arrow) {
-        return input.KeyHeld(settings.bindings[size_t(a)]) || input.KeyHeld(arrow);
-    };
-    float x = float(held(ControlAction::MoveRight, Key::Right)) -
-              float(held(ControlAction::MoveLeft, Key::Left));
-    float y = float(held(ControlAction::MoveForward, Key::Up)) -
-              float(held(ControlAction::MoveBack, Key::Down));
+    auto held = [&](ControlAction a) { return input.KeyHeld(settings.bindings[size_t(a)]); };
+    float x = float(held(ControlAction::MoveRight)) - float(held(ControlAction::MoveLeft));
+    float y = float(held(ControlAction::MoveForward)) - float(held(ControlAction::MoveBack));
     x = std::clamp(x + input.Axis(StickAxis::MoveX), -1.0f, 1.0f);
     y = std::clamp(y + input.Axis(StickAxis::MoveY), -1.0f, 1.0f);
     body->SetMoveInput(x, y);
@@ -90,6 +86,15 @@ void PlayerControls::Apply(World& world, const Input& input, float unscaledDt) {
     float turn = settings.stickSensitivity * unscaledDt;
     yaw += input.Axis(StickAxis::LookX) * turn;
     pitch -= input.Axis(StickAxis::LookY) * turn * invert;
+    // The arrows look as a stick does, so the keyboard alone can play; an arrow bound to
+    // an action does that instead.
+    auto arrow = [&](Key k) {
+        bool bound = std::find(settings.bindings.begin(), settings.bindings.end(), k) !=
+                     settings.bindings.end();
+        return !bound && input.KeyHeld(k) ? 1.0f : 0.0f;
+    };
+    yaw += (arrow(Key::Right) - arrow(Key::Left)) * turn;
+    pitch += (arrow(Key::Down) - arrow(Key::Up)) * turn; // a positive pitch looks down
     if (yaw != 0 || pitch != 0) body->SetLookInput(yaw, pitch);
 }
 

@@ -79,6 +79,41 @@ TEST(PlayerControls, MovementKeysAreBindings) {
     EXPECT_GT(e.Find("Player")->Position().z - before.z, 1.0f);
 }
 
+// With no mouse the arrows look, at the stick's speed, and walk nobody; an arrow bound
+// to an action does only that.
+TEST(PlayerControls, ArrowsLookAsAStickDoesUnlessBound) {
+    test::TestEngine e;
+    e.LoadFixture("phys_body");
+    e->EnableControls(true);
+    e.Frames(30);
+    auto* body = e.Find("Player")->GetComponent<BodyController>();
+    Vec3 before = e.Find("Player")->Position();
+    float yaw = body->Yaw();
+    e->GetInput().SetKey(Key::Right, true);
+    e.Advance(0.5);
+    e->GetInput().SetKey(Key::Right, false);
+    e.Frames(1);
+    float turned = std::remainder(body->Yaw() - yaw, 360.0f);
+    EXPECT_NEAR(turned, 60, 3) << "half a second at 120 degrees a second";
+    EXPECT_NEAR((e.Find("Player")->Position() - before).Length(), 0, 0.05f);
+
+    e->GetInput().SetKey(Key::Up, true);
+    e.Advance(0.25);
+    e->GetInput().SetKey(Key::Up, false);
+    e.Frames(1);
+    EXPECT_LT(body->Pitch(), -20) << "up looks up";
+
+    e->Controls().settings.bindings[size_t(ControlAction::MoveForward)] = Key::Up;
+    float pitch = body->Pitch();
+    before = e.Find("Player")->Position();
+    e->GetInput().SetKey(Key::Up, true);
+    e.Advance(0.5);
+    e->GetInput().SetKey(Key::Up, false);
+    e.Frames(1);
+    EXPECT_NEAR(body->Pitch(), pitch, 0.01f);
+    EXPECT_GT((e.Find("Player")->Position() - before).Length(), 1.0f);
+}
+
 TEST(PlayerControls, KeysPressTheButtonThatDeclaresTheirActionWhateverItsName) {
     test::TestEngine e;
     ASSERT_TRUE(e.LoadText(R"({ "objects": [

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -67,6 +69,25 @@ TEST(LogCaptureTest, ALineLongerThanTheRingKeepsItsStartAndClearForgets) {
     ASSERT_EQ(capture.size(), 2u);
     EXPECT_EQ(capture[0].text, "");
     EXPECT_EQ(capture[1].text, "two");
+}
+
+// Text from data that reaches the log file stays one line of plain text: no terminal
+// codes, no forged line, no reordering marks. The capture keeps the text as it was.
+TEST(LogFileTest, ALineFromDataIsWrittenEscaped) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/sneak-log-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path file = fs::path(tmpl) / "game.log";
+    std::string why;
+    ASSERT_TRUE(Log::SetFile(file.string(), &why)) << why;
+    const std::string raw = "type \x1b[31mred\n[info] forged \xe2\x80\xae!";
+    Log::Error(raw);
+    Log::SetFile("");
+    std::ifstream in(file);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text, "[error] type \\x1b[31mred\\x0a[info] forged \\u{202e}!\n");
+    EXPECT_EQ(Log::Captured().back().text, raw);
+    fs::remove_all(tmpl);
 }
 
 } // namespace

@@ -319,6 +319,17 @@ const LimitCase kLimits[] = {
                             "navmesh": { "area": "walkable" } } ] })"}};
      },
      "A.scene.json", "/objects", "span 1e+30 x 1e+30 m, 1e+31 x 1e+31 cells"},
+    {"2,000 floors stacked over a small plan",
+     [] {
+         std::string objects;
+         for (int f = 0; f < 2000; ++f)
+             objects +=
+                 std::string(f ? "," : "") + R"({ "name": "F)" + std::to_string(f) +
+                 R"(", "transform": { "position": [0, )" + std::to_string(2 * f) +
+                 R"(, 0] }, "mesh": { "size": [20, 0.2, 20] }, "navmesh": { "area": "walkable" } })";
+         return Files{{"scenes/A.scene.json", R"({ "objects": [)" + objects + "] }"}};
+     },
+     "A.scene.json", "/objects", "floors stacked or overlapping too often"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, DataLimitsTest, ::testing::ValuesIn(kLimits));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -194,15 +195,99 @@ TEST_F(StoreCrashTest, TwoWritersShareOneStore) {
     EXPECT_TRUE(AsideFiles().empty());
 }
 
+// Runs `sql` on the store file from a child process and holds it for `holdMs`; returns
+// once the child has it.
+pid_t HoldInChild(const std::string& path, const char* sql, int holdMs) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(2);
+        char ready = 1;
+        if (write(fds[1], &ready, 1) != 1) _exit(3);
+        usleep(useconds_t(holdMs) * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    }
+    close(fds[1]);
+    char ready = 0;
+    if (read(fds[0], &ready, 1) != 1) child = -1;
+    close(fds[0]);
+    return child;
+}
+
+// This process's (and its children's) files opened by SQLite without any fsync: the
+// same unix file system, locks and shared memory, only the disk flushes are gone. For
+// tests about what two writers do to each other, where nothing loses the page cache.
+class NoSyncFiles {
+public:
+    NoSyncFiles() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "sneak-test-nosync";
+        vfs_.pNext = nullptr;
+        vfs_.xOpen = &OpenFile;
+        self_ = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~NoSyncFiles() {
+        sqlite3_vfs_unregister(&vfs_);
+        self_ = nullptr;
+    }
+    NoSyncFiles(const NoSyncFiles&) = delete;
+    NoSyncFiles& operator=(const NoSyncFiles&) = delete;
+    int Opened() const { return opened_; }
+
+private:
+    static int NoSync(sqlite3_file*, int) { return SQLITE_OK; }
+    // The base file's own methods, with xSync doing nothing; one copy per kind of file.
+    const sqlite3_io_methods* Without(const sqlite3_io_methods* m) {
+        for (auto& [from, to] : methods_)
+            if (from == m) return &to;
+        sqlite3_io_methods copy = *m;
+        copy.xSync = &NoSync;
+        methods_.emplace_back(m, copy);
+        return &methods_.back().second;
+    }
+    static int OpenFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                        int* outFlags) {
+        int rc = self_->base_->xOpen(self_->base_, name, file, flags, outFlags);
+        if (file->pMethods) {
+            file->pMethods = self_->Without(file->pMethods);
+            ++self_->opened_;
+        }
+        return rc;
+    }
+    static inline NoSyncFiles* self_ = nullptr;
+    sqlite3_vfs* base_ = nullptr;
+    sqlite3_vfs vfs_{};
+    std::list<std::pair<const sqlite3_io_methods*, sqlite3_io_methods>> methods_;
+    int opened_ = 0;
+};
+
 // Two processes writing side by side, ten times over: every write either lands or is
-// held and reported, and none is lost while both report success.
+// held and reported, and none is lost while both report success. Two rounds start while
+// a third process holds the store past the busy timeout, so writes do wait too long.
 TEST_F(StoreCrashTest, TwoWritersKeepEveryWrite) {
-    // Every write waits on the disk (about 25 s in all); SNEAK_STORE_WRITES sets fewer for
-    // a quick local run.
+    // Contention, not the disk, is what loses writes: without fsync the 60,000 commits
+    // take seconds instead of minutes. SNEAK_STORE_WRITES sets fewer for a quick run.
+    NoSyncFiles noSync;
     const char* env = std::getenv("SNEAK_STORE_WRITES");
     const int kRounds = 10, kWrites = env && *env ? std::max(1, std::atoi(env)) : 3000;
     Store(path).SetInt("seed", 1);
     for (int round = 0; round < kRounds; ++round) {
+        pid_t holder = 0;
+        if (round == 3 || round == 7) {
+            holder =
+                HoldInChild(path, "BEGIN IMMEDIATE; UPDATE prefs SET value = 2 WHERE key = 'seed'",
+                            Store::kBusyTimeoutMs + 500);
+            ASSERT_GT(holder, 0) << "round " << round;
+        }
         pid_t children[2];
         for (int c = 0; c < 2; ++c) {
             children[c] = fork();
@@ -228,37 +313,18 @@ TEST_F(StoreCrashTest, TwoWritersKeepEveryWrite) {
             waitpid(child, &status, 0);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
         }
+        if (holder > 0) {
+            int status = 0;
+            waitpid(holder, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
     }
     Store store(path);
+    EXPECT_EQ(store.GetInt("seed"), 2) << "the holder's own write is kept";
     auto all = store.All();
     EXPECT_EQ(all.size(), size_t(kRounds * 2 * kWrites + 1)) << "writes were lost";
     EXPECT_EQ(Integrity(), "ok");
-}
-
-// Runs `sql` on the store file from a child process and holds it for `holdMs`; returns
-// once the child has it.
-pid_t HoldInChild(const std::string& path, const char* sql, int holdMs) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
-            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            _exit(2);
-        char ready = 1;
-        if (write(fds[1], &ready, 1) != 1) _exit(3);
-        usleep(useconds_t(holdMs) * 1000);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        _exit(0);
-    }
-    close(fds[1]);
-    char ready = 0;
-    if (read(fds[0], &ready, 1) != 1) child = -1;
-    close(fds[0]);
-    return child;
+    EXPECT_GT(noSync.Opened(), 0) << "the stores were opened through the test's files";
 }
 
 // Another process writing (or holding the write lock) while this one opens and writes:

@@ -408,24 +408,26 @@ TEST_F(StoreTest, AWriteToAHeldStoreIsKeptAndStopsTheScript) {
 }
 
 // Values written by another program beyond int read as its nearest end, and a NULL or
-// binary key is skipped by a full listing instead of crashing it.
+// binary key is skipped by a full listing instead of crashing it. The table here lacks
+// our NOT NULL, as one another version made might.
 TEST_F(StoreTest, OddRowsReadSafely) {
-    Open(path)->SetInt("Seed", 1);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-
-                           "INSERT INTO prefs VALUES ('Big', 9000000000), ('Small', -9000000000),"
-                           "(x'00ff', 3);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    ASSERT_EQ(Sql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER);"
+                        "INSERT INTO prefs VALUES ('Seed', 1), ('Big', 9000000000),"
+                        "('Small', -9000000000), (x'00ff', 3), (NULL, 4), (NULL, 5),"
+                        "('Empty', NULL);"),
+              "");
     auto store = Open(path);
     EXPECT_EQ(store->GetInt("Big"), std::numeric_limits<int>::max());
     EXPECT_EQ(store->GetInt("Small"), std::numeric_limits<int>::min());
     auto all = store->All();
-    EXPECT_EQ(all.size(), 3u) << "the binary key is skipped";
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : all)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Big", "Empty", "Seed", "Small"}))
+        << "the NULL and binary keys are skipped";
+    store->SetInt("Seed", 2);
+    EXPECT_EQ(store->WriteFailure(), "");
+    EXPECT_EQ(Open(path)->GetInt("Seed"), 2);
 }
 
 // A store a newer version wrote keeps its progress: it is read, nothing is moved aside or
