@@ -72,6 +72,9 @@ public:
     }
     bool Has(const std::string& name) const { return runs.count(name) != 0; }
     double Wall(const std::string& name) const { return runs.at(name).wallNs; }
+    // What work that never waits costs: a busy machine's time slices given to others
+    // count in the wall time but not here.
+    double Cpu(const std::string& name) const { return runs.at(name).cpuNs; }
 
 private:
     std::map<std::string, bool> medians_;

@@ -1,8 +1,8 @@
 // Ray casts and path queries through the physics and navigation facades, against
 // Bullet and Detour called directly on the same world and mesh in the same run.
-// Prints µs per query for both and the facade's ratio over the direct call. The first
-// ray of a frame is timed with nothing moved and after 40 of the 400 boxes moved, the
-// direct side moving the same boxes in a Bullet world of its own.
+// Prints µs of processor time per query for both and the facade's ratio over the direct
+// call. The first ray of a frame is timed with nothing moved and after 40 of the 400
+// boxes moved, the direct side moving the same boxes in a Bullet world of its own.
 
 #include "BenchMedians.hpp"
 #include "game/GameTypes.hpp"
@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto line = [&](const char* what, const char* direct, const char* facade) {
         if (!reporter.Has(direct) || !reporter.Has(facade)) return;
-        double d = reporter.Wall(direct) / 1e3, f = reporter.Wall(facade) / 1e3;
+        double d = reporter.Cpu(direct) / 1e3, f = reporter.Cpu(facade) / 1e3;
         std::printf("%-34s direct %8.3f us   facade %8.3f us   ratio %.2fx\n", what, d, f, f / d);
     };
     std::printf("\n");

@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
     bench::InitializeWithMedians(argc, argv);
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // ns an item: each iteration visits kObjects components or routines.
-    auto per = [&](const char* name) { return reporter.Wall(name) / kObjects; };
+    // ns of processor time an item: each iteration visits kObjects components or routines.
+    auto per = [&](const char* name) { return reporter.Cpu(name) / kObjects; };
     auto has = [&](const char* a, const char* b) { return reporter.Has(a) && reporter.Has(b); };
     if (has("FrameDispatch", "VirtualCallFloor"))
         std::printf("frame dispatch: %.2f ns/component, floor %.2f ns/component, ratio %.2fx\n",
