@@ -29,7 +29,11 @@ namespace {
 
 std::unique_ptr<Engine> g_engine;
 
+// One untimed load first: a bake another benchmark pushed out of the process's kept
+// meshes is start-up's cost, not a load's.
 void LoadListed(benchmark::State& state, std::string name) {
+    DataErrors warm;
+    g_engine->Scenes().LoadNow(name, warm);
     for (auto _ : state) {
         DataErrors errors;
         if (!g_engine->Scenes().LoadNow(name, errors)) {
@@ -40,6 +44,8 @@ void LoadListed(benchmark::State& state, std::string name) {
 }
 
 void LoadFile(benchmark::State& state, std::filesystem::path file) {
+    DataErrors warm;
+    g_engine->Scenes().LoadFileNow(file, warm);
     for (auto _ : state) {
         DataErrors errors;
         if (!g_engine->Scenes().LoadFileNow(file, errors)) {
