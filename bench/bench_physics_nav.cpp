@@ -1,7 +1,10 @@
 // Ray casts and path queries through the physics and navigation facades, against
 // Bullet and Detour called directly on the same world and mesh in the same run.
-// Prints µs per query for both and the facade's ratio over the direct call.
+// Prints µs of processor time per query for both and the facade's ratio over the direct
+// call. The first ray of a frame is timed with nothing moved and after 40 of the 400
+// boxes moved, the direct side moving the same boxes in a Bullet world of its own.
 
+#include "BenchMedians.hpp"
 #include "game/GameTypes.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
@@ -19,10 +22,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Query {
 };
 
 std::unique_ptr<Engine> g_engine;
+std::vector<SceneObject*> g_boxes;
+std::vector<Vec3> g_home; // where each box was put
 std::vector<Ray> g_rays;
 std::vector<Query> g_paths;
 
@@ -59,6 +62,8 @@ void BuildBoxes(World& world, std::mt19937& rng) {
         o->SetEulerAngles({0, 90 * jitter(rng), 0});
         auto* c = o->AddComponent<Collider>();
         c->SetSize({size(rng), size(rng) * 2, size(rng)});
+        g_boxes.push_back(o);
+        g_home.push_back(o->Position());
     }
     std::uniform_real_distribution<float> pos(-22, 22), height(0.2f, 2.5f), dir(-1, 1);
     for (int i = 0; i < kRays; ++i) {
@@ -125,7 +130,7 @@ void PickPathQueries(const NavMesh& mesh, std::mt19937& rng) {
 
 // The same query straight on Bullet: the nearest hit on the mask, as a fraction of the ray,
 // and the object hit.
-bool DirectRay(btDiscreteDynamicsWorld& world, const Ray& r, float& fraction,
+bool DirectRay(btCollisionWorld& world, const Ray& r, float& fraction,
                const btCollisionObject*& object) {
     btVector3 from(r.origin.x, r.origin.y, r.origin.z);
     btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
@@ -138,10 +143,19 @@ bool DirectRay(btDiscreteDynamicsWorld& world, const Ray& r, float& fraction,
     return cb.hasHit();
 }
 
+// One ray straight on Bullet whose result the compiler must keep.
+bool TimedDirectRay(btCollisionWorld& world, const Ray& r) {
+    float fraction = 0;
+    const btCollisionObject* object = nullptr;
+    const bool hit = DirectRay(world, r, fraction, object);
+    benchmark::DoNotOptimize(fraction);
+    benchmark::DoNotOptimize(object);
+    return hit;
+}
+
 // Both sides must find the same things, or the timings compare nothing.
-int RayDisagreements() {
+int RayDisagreements(btCollisionWorld& world) {
     PhysicsWorld& physics = g_engine->Physics();
-    btDiscreteDynamicsWorld& world = NativeWorld(physics);
     int bad = 0;
     for (const Ray& r : g_rays) {
         RaycastHit hit;
@@ -184,12 +198,97 @@ void RayDirect(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         if constexpr (kFirstOfFrame) clock.BeginFrame(Clock::kHeadlessDt);
+        hits += TimedDirectRay(world, g_rays[i++ & (kRays - 1)]);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+// --- the first ray after moves -----------------------------------------------------
+
+constexpr int kMoved = 40;
+
+// The boxes again in a Bullet world of their own, for the direct side to move.
+struct RawWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btCollisionObject>> boxes; // in the order of g_boxes
+    ~RawWorld() {
+        for (auto& b : boxes)
+            world.removeCollisionObject(b.get());
+    }
+};
+std::unique_ptr<RawWorld> g_raw;
+
+// The facade's boxes copied with their shapes, poses and layer groups; the facade's
+// native world holds them in the order they were made.
+bool BuildRawWorld() {
+    btDiscreteDynamicsWorld& native = NativeWorld(g_engine->Physics());
+    if (native.getNumCollisionObjects() != kBoxes) return false;
+    g_raw = std::make_unique<RawWorld>();
+    for (int i = 0; i < kBoxes; ++i) {
+        btCollisionObject* from = native.getCollisionObjectArray()[i];
+        const btVector3& at = from->getWorldTransform().getOrigin();
+        const Vec3 home = g_home[size_t(i)];
+        if ((Vec3{float(at.x()), float(at.y()), float(at.z())} - home).Length() > 1e-5f)
+            return false;
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(from->getCollisionShape());
+        o->setWorldTransform(from->getWorldTransform());
+        g_raw->world.addCollisionObject(o.get(),
+                                        from->getBroadphaseHandle()->m_collisionFilterGroup, -1);
+        g_raw->boxes.push_back(std::move(o));
+    }
+    return true;
+}
+
+// Frame f moves the f-th tenth of the boxes a few centimetres along x, one way on odd
+// visits and the other on even ones, so every move is a real one.
+struct Moves {
+    int first;
+    float dx;
+};
+Moves MovesOf(uint64_t frame) {
+    const int groups = kBoxes / kMoved;
+    return {int(frame % groups) * kMoved, (frame / groups) % 2 ? 0.05f : -0.05f};
+}
+
+void RayAfterMovesFacade(benchmark::State& state) {
+    PhysicsWorld& physics = g_engine->Physics();
+    Clock& clock = g_engine->GetClock();
+    static uint64_t frame = 0; // across repetitions, so no move repeats the last
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        clock.BeginFrame(Clock::kHeadlessDt);
+        const Moves m = MovesOf(frame++);
+        for (int k = m.first; k < m.first + kMoved; ++k)
+            g_boxes[size_t(k)]->SetPosition(g_home[size_t(k)] + Vec3{m.dx, 0, 0});
         const Ray& r = g_rays[i++ & (kRays - 1)];
-        float fraction = 0;
-        const btCollisionObject* object = nullptr;
-        hits += DirectRay(world, r, fraction, object);
-        benchmark::DoNotOptimize(fraction);
-        benchmark::DoNotOptimize(object);
+        RaycastHit hit;
+        hits += physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+void RayAfterMovesDirect(benchmark::State& state) {
+    btCollisionWorld& world = g_raw->world;
+    Clock& clock = g_engine->GetClock();
+    static uint64_t frame = 0;
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        clock.BeginFrame(Clock::kHeadlessDt);
+        const Moves m = MovesOf(frame++);
+        for (int k = m.first; k < m.first + kMoved; ++k) {
+            btCollisionObject* o = g_raw->boxes[size_t(k)].get();
+            const Vec3 at = g_home[size_t(k)] + Vec3{m.dx, 0, 0};
+            o->getWorldTransform().setOrigin(btVector3(at.x, at.y, at.z));
+            world.updateSingleAabb(o);
+        }
+        hits += TimedDirectRay(world, g_rays[i++ & (kRays - 1)]);
     }
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
 }
@@ -244,49 +343,17 @@ BENCHMARK(RayDirect<false>)->Name("RayDirect")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RayFacade<false>)->Name("RayFacade")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RayDirect<true>)->Name("RayFirstOfFrameDirect")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RayFacade<true>)->Name("RayFirstOfFrameFacade")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayAfterMovesDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayAfterMovesFacade)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathFacade)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's median time per iteration for the summary (the time of the
-// single run when repetitions are off).
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> micros;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            std::string name = r.run_name.function_name;
-            if (median || (r.run_type == Run::RT_Iteration && !medians_.count(name)))
-                micros[name] =
-                    r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1 : 1e-3);
-            if (median) medians_.insert(name);
-        }
-    }
-
-private:
-    std::set<std::string> medians_;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     // The machine may be busy: by default, repeat each benchmark, interleave the
     // repetitions of all of them, and compare medians. Flags on the command line win.
-    std::vector<char*> args(argv, argv + argc);
-    std::string defaults[] = {"--benchmark_repetitions=7",
-                              "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    for (std::string& d : defaults) {
-        std::string key = d.substr(0, d.find('='));
-        bool given = false;
-        for (int i = 1; i < argc; ++i)
-            given |= std::string(argv[i]).rfind(key, 0) == 0;
-        if (!given) args.push_back(d.data());
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::InitializeWithMedians(argc, argv);
     game::RegisterAll();
     Log::SetConsole(false);
     DataErrors errors;
@@ -311,21 +378,28 @@ int main(int argc, char** argv) {
     std::printf("%d static boxes, %d rays of %.0f m; house mesh of %d polygons, %d paths\n", kBoxes,
                 kRays, double(kRayLength), mesh->PolygonCount(), kPaths);
 
-    std::printf("rays that disagree between facade and direct: %d of %d\n", RayDisagreements(),
-                kRays);
+    if (!BuildRawWorld()) {
+        std::fprintf(stderr, "the boxes' own Bullet world does not match the facade's\n");
+        return 1;
+    }
+    std::printf("rays that disagree between facade and direct: %d of %d (own world: %d)\n",
+                RayDisagreements(NativeWorld(g_engine->Physics())), kRays,
+                RayDisagreements(g_raw->world));
 
-    SummaryReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto line = [&](const char* what, const char* direct, const char* facade) {
-        if (!reporter.micros.count(direct) || !reporter.micros.count(facade)) return;
-        double d = reporter.micros[direct], f = reporter.micros[facade];
-        std::printf("%-12s direct %8.3f us   facade %8.3f us   ratio %.2fx\n", what, d, f, f / d);
+        if (!reporter.Has(direct) || !reporter.Has(facade)) return;
+        double d = reporter.Cpu(direct) / 1e3, f = reporter.Cpu(facade) / 1e3;
+        std::printf("%-34s direct %8.3f us   facade %8.3f us   ratio %.2fx\n", what, d, f, f / d);
     };
     std::printf("\n");
     line("ray cast", "RayDirect", "RayFacade");
     line("first ray", "RayFirstOfFrameDirect", "RayFirstOfFrameFacade");
+    line("first ray, 40 of 400 boxes moved", "RayAfterMovesDirect", "RayAfterMovesFacade");
     line("path query", "PathDirect", "PathFacade");
     benchmark::Shutdown();
+    g_raw.reset();
     g_engine.reset();
     return 0;
 }

@@ -1,5 +1,7 @@
-// Frame dispatch and routine resume, each beside its floor in the same run.
+// Frame dispatch and routine resume, each beside its floor in the same run (medians of
+// three interleaved repetitions by default).
 
+#include "BenchMedians.hpp"
 #include "game/GameTypes.hpp"
 #include "platform/app/Engine.hpp"
 #include "platform/log/Log.hpp"
@@ -9,7 +11,6 @@
 
 #include <coroutine>
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace sneak;
@@ -157,40 +158,30 @@ void FunctionCallFloor(benchmark::State& state) {
 }
 BENCHMARK(FunctionCallFloor);
 
-// Collects ns per item so the summary can set each result beside its floor.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerItem;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            double perIter = r.GetAdjustedRealTime(); // in the run's time unit (ns)
-            nsPerItem[r.benchmark_name()] = perIter / kObjects;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    auto& r = collector.nsPerItem;
-    if (r.count("FrameDispatch") && r.count("VirtualCallFloor"))
+    bench::InitializeWithMedians(argc, argv);
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // ns of processor time an item: each iteration visits kObjects components or routines.
+    auto per = [&](const char* name) { return reporter.Cpu(name) / kObjects; };
+    auto has = [&](const char* a, const char* b) { return reporter.Has(a) && reporter.Has(b); };
+    if (has("FrameDispatch", "VirtualCallFloor"))
         std::printf("frame dispatch: %.2f ns/component, floor %.2f ns/component, ratio %.2fx\n",
-                    r["FrameDispatch"], r["VirtualCallFloor"],
-                    r["FrameDispatch"] / r["VirtualCallFloor"]);
-    if (r.count("WholeFrame"))
-        std::printf("whole frame: %.2f ns/component (%d components)\n", r["WholeFrame"], kObjects);
-    if (r.count("RoutineResume") && r.count("RawCoroutineResume"))
+                    per("FrameDispatch"), per("VirtualCallFloor"),
+                    per("FrameDispatch") / per("VirtualCallFloor"));
+    if (reporter.Has("WholeFrame"))
+        std::printf("whole frame: %.2f ns/component (%d components)\n", per("WholeFrame"),
+                    kObjects);
+    if (has("RoutineResume", "RawCoroutineResume"))
         std::printf("routine resume: %.2f ns, raw coroutine resume %.2f ns, ratio %.2fx\n",
-                    r["RoutineResume"], r["RawCoroutineResume"],
-                    r["RoutineResume"] / r["RawCoroutineResume"]);
-    if (r.count("RoutineResume") && r.count("FunctionCallFloor"))
+                    per("RoutineResume"), per("RawCoroutineResume"),
+                    per("RoutineResume") / per("RawCoroutineResume"));
+    if (has("RoutineResume", "FunctionCallFloor"))
         std::printf("routine resume: %.2f ns, plain call %.2f ns, ratio %.2fx\n",
-                    r["RoutineResume"], r["FunctionCallFloor"],
-                    r["RoutineResume"] / r["FunctionCallFloor"]);
+                    per("RoutineResume"), per("FunctionCallFloor"),
+                    per("RoutineResume") / per("FunctionCallFloor"));
     benchmark::Shutdown();
     return 0;
 }

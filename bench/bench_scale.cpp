@@ -1,20 +1,27 @@
 // How a whole frame grows with the world: 1k, 10k and 100k components called every
-// frame, static colliders, and rigid bodies at rest (asleep); 1k and 8k awake bodies.
+// frame and static colliders; 1k and 10k rigid bodies at rest (asleep), 1k and 8k awake,
+// these beside the same bodies in Bullet alone.
 // The clock advances every frame, so each frame pays its physics steps and
 // synchronisation as a running game does. Reports
-// µs per frame and ns per item; a flat curve is a constant ns per item.
+// µs per frame and ns per item (medians of three by default); a flat curve is a constant
+// ns per item, and the closing lines set each size's ns per item beside the smallest's.
 
+#include "BenchMedians.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/reflect/Registry.hpp"
 #include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace sneak;
 
@@ -54,6 +61,10 @@ void Frames(benchmark::State& state, Kind kind) {
         }
     }
     engine->RunFrame(); // creation and first frames
+    // Resting bodies are timed once asleep (after two seconds at rest).
+    if (kind == Kind::Bodies)
+        for (int i = 0; i < 150; ++i)
+            engine->RunFrame();
     // Awake bodies spin in place for ever, never touching; the others rest and fall asleep.
     if (kind == Kind::AwakeBodies)
         for (int i = 0; i < n; ++i)
@@ -79,10 +90,51 @@ void ScaleBodies(benchmark::State& state) {
 void ScaleAwakeBodies(benchmark::State& state) {
     Frames(state, Kind::AwakeBodies);
 }
+// The floor of the awake bodies: the same boxes spinning in a Bullet world of their own,
+// stepped as the engine steps (a fixed 0.02 s step against 1/60 s frames).
+void ScaleAwakeBodiesBullet(benchmark::State& state) {
+    const int n = int(state.range(0));
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, 0, 0));
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    box.setMargin(0.04f);
+    btVector3 inertia;
+    box.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btDefaultMotionState>> poses;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < n; ++i) {
+        const Vec3 at = GridAt(i, n, 0.5f);
+        poses.push_back(std::make_unique<btDefaultMotionState>(
+            btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z))));
+        bodies.push_back(std::make_unique<btRigidBody>(1, poses.back().get(), &box, inertia));
+        bodies.back()->setDamping(0, 0);
+        world.addRigidBody(bodies.back().get());
+        bodies.back()->setAngularVelocity(btVector3(0, 3, 0));
+    }
+    double pending = 0;
+    for (auto _ : state) {
+        pending += Clock::kHeadlessDt;
+        while (pending + 1e-9 >= Clock::kPhysicsStep) {
+            pending -= Clock::kPhysicsStep;
+            world.stepSimulation(btScalar(Clock::kPhysicsStep), 0);
+        }
+    }
+    for (auto& b : bodies)
+        world.removeRigidBody(b.get());
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_item"] = benchmark::Counter(
+        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(ScaleComponents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScaleStaticColliders)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ScaleBodies)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScaleBodies)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScaleAwakeBodies)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScaleAwakeBodiesBullet)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -90,8 +142,24 @@ int main(int argc, char** argv) {
     game::RegisterAll();
     Registry::Get().Register<Spinner>("BenchScaleSpinner");
     Log::SetConsole(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::InitializeWithMedians(argc, argv);
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* family : {"ScaleComponents", "ScaleStaticColliders", "ScaleBodies",
+                               "ScaleAwakeBodies", "ScaleAwakeBodiesBullet"}) {
+        std::vector<std::pair<long, double>> sizes; // items, ns an item
+        for (const auto& [name, figures] : reporter.runs)
+            if (name.rfind(std::string(family) + "/", 0) == 0 && figures.counters.count("per_item"))
+                sizes.emplace_back(std::stol(name.substr(name.find('/') + 1)),
+                                   figures.counters.at("per_item") * 1e9);
+        if (sizes.empty()) continue;
+        std::sort(sizes.begin(), sizes.end());
+        std::printf("%s: ns an item", family);
+        for (const auto& [items, ns] : sizes)
+            std::printf("%s %.1f at %ld (%.2fx)", &items == &sizes[0].first ? "" : ",", ns, items,
+                        ns / sizes[0].second);
+        std::printf(", each beside the smallest\n");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // start-up through the real command: from process start to the first frame of a live
 // "GamePlay" (`sneakhouse run` of a one-line `load GamePlay` script, until it exits).
 
+#include "BenchMedians.hpp"
 #include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -27,7 +29,11 @@ namespace {
 
 std::unique_ptr<Engine> g_engine;
 
+// One untimed load first: a bake another benchmark pushed out of the process's kept
+// meshes is start-up's cost, not a load's.
 void LoadListed(benchmark::State& state, std::string name) {
+    DataErrors warm;
+    g_engine->Scenes().LoadNow(name, warm);
     for (auto _ : state) {
         DataErrors errors;
         if (!g_engine->Scenes().LoadNow(name, errors)) {
@@ -38,6 +44,8 @@ void LoadListed(benchmark::State& state, std::string name) {
 }
 
 void LoadFile(benchmark::State& state, std::filesystem::path file) {
+    DataErrors warm;
+    g_engine->Scenes().LoadFileNow(file, warm);
     for (auto _ : state) {
         DataErrors errors;
         if (!g_engine->Scenes().LoadFileNow(file, errors)) {
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("StartUp/GamePlay", StartUp)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeWithMedians(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_engine.reset();

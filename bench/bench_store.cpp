@@ -4,6 +4,7 @@
 // folder on the same disk, so the ratio is the store's own overhead. Writes wait on the
 // disk, so they are timed three times and the medians compared.
 
+#include "BenchMedians.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/Store.hpp"
 
@@ -146,22 +147,6 @@ void RawSqliteGet(benchmark::State& state) {
 }
 BENCHMARK(RawSqliteGet);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns, cpu; // wall time (waits on the disk), processor time
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            // The median of repeated runs; a single run stands for itself.
-            if (r.aggregate_name == "median" ||
-                (r.run_type == Run::RT_Iteration && !ns.count(r.run_name.function_name))) {
-                double unit = r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0;
-                ns[r.run_name.function_name] = r.GetAdjustedRealTime() * unit;
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime() * unit;
-            }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -179,18 +164,18 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    auto& r = collector.ns;
+    bench::MedianReporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
     std::printf("store settings: journal_mode=%s synchronous=%s (the direct calls use the same)\n",
                 g_settings.journal.c_str(), g_settings.synchronous.c_str());
     for (const char* op : {"Set", "Get"}) {
         std::string s = std::string("Store") + op, raw = std::string("RawSqlite") + op;
-        if (r.count(s) && r.count(raw))
+        if (r.Has(s) && r.Has(raw))
             std::printf("store %s: %.2f us, raw SQLite %.2f us, ratio %.2fx (processor time %.2f "
                         "us vs %.2f us, ratio %.2fx)\n",
-                        op, r[s] / 1e3, r[raw] / 1e3, r[s] / r[raw], collector.cpu[s] / 1e3,
-                        collector.cpu[raw] / 1e3, collector.cpu[s] / collector.cpu[raw]);
+                        op, r.Wall(s) / 1e3, r.Wall(raw) / 1e3, r.Wall(s) / r.Wall(raw),
+                        r.runs.at(s).cpuNs / 1e3, r.runs.at(raw).cpuNs / 1e3,
+                        r.runs.at(s).cpuNs / r.runs.at(raw).cpuNs);
     }
     benchmark::Shutdown();
     return 0;

@@ -4,7 +4,8 @@
 usage: bench_report.py DIR REPORT.json
 DIR holds bench_*.json (Google Benchmark's own output), bench_*.txt (each program's
 console, whose closing lines are its summaries: ratios against the floors) and
-soak.csv / soak.txt from sneak_soak.
+soak*.csv / soak*.txt from sneak_soak. Besides the table it writes DIR/figures.md, the
+same figures as Markdown with the machine and its load, for the README.
 """
 import csv
 import json
@@ -34,6 +35,26 @@ def fmt_time(value, unit):
         if ns >= f:
             return f"{ns / f:.3g} {u}"
     return f"{ns:.3g} ns"
+
+
+def markdown(report, rows, soaks):
+    """The figures for the README: the machine and its load, then one table."""
+    context = next((p["context"] for p in report["programs"].values() if p["context"]), {})
+    load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
+    out = [f"Machine: {context.get('num_cpus', '?')} CPUs at "
+           f"{context.get('mhz_per_cpu', '?')} MHz, load average {load or '?'} "
+           f"(1, 5, 15 min) when the run began; {context.get('date', '')}.", ""]
+    out += ["| program | benchmark | time | counters |", "| --- | --- | --- | --- |"]
+    for prog, name, time, shown in rows:
+        if name.startswith("LoadFixture/"):
+            continue  # the fixtures' loads are in the JSON report
+        out.append(f"| {prog} | {name} | {time} | {shown} |")
+    out += ["", "Summaries (each beside its floor in the same run):", ""]
+    for prog, entry in report["programs"].items():
+        out += [f"- {prog}: {line}" for line in entry["summary"]]
+    for summary in soaks:
+        out += [f"- {line}" for line in summary if line.startswith("soak:")]
+    return "\n".join(out) + "\n"
 
 
 def main():
@@ -68,6 +89,9 @@ def main():
             samples = [{k: float(v) for k, v in r.items()} for r in csv.DictReader(f)]
         soak_txt = (src / "soak.txt").read_text() if (src / "soak.txt").exists() else ""
         report["soak"] = {"samples": samples, "summary": soak_txt.splitlines()}
+    house_txt = src / "soak-house.txt"
+    if house_txt.exists():
+        report["soak_house"] = {"summary": house_txt.read_text().splitlines()}
 
     width = max(len(r[1]) for r in rows) if rows else 10
     print(f"{'program':<18} {'benchmark':<{width}} {'time':>10}  counters")
@@ -78,9 +102,11 @@ def main():
     for prog, entry in report["programs"].items():
         for line in entry["summary"]:
             print(f"{prog}: {line}")
-    if report["soak"]:
-        for line in report["soak"]["summary"]:
+    soaks = [report[k]["summary"] for k in ("soak", "soak_house") if report.get(k)]
+    for summary in soaks:
+        for line in summary:
             print(line)
+    (src / "figures.md").write_text(markdown(report, rows, soaks))
     report_path.write_text(json.dumps(report, indent=1))
     print(f"\nreport: {report_path}")
 

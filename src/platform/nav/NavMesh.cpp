@@ -436,16 +436,20 @@ bool BakeTile(const NavBakeInput& input, std::vector<unsigned char>& tile, int& 
     return true;
 }
 
-// The last bake, by its input: the check, a load's validators and the scene going live
-// all bake the same scene, and Recast runs once for it.
-struct BakeMemo {
-    std::mutex mutex;
-    bool valid = false;
+// The last few bakes, by their input: the check, a load's validators and the scene going
+// live all bake the same scene, and a session that goes between levels and scenes meets
+// the same few again, so Recast runs once for each.
+struct BakeResult {
     NavBakeInput input;
     bool ok = false;
     std::vector<unsigned char> tile;
     int polyCount = 0;
     std::string error;
+};
+struct BakeMemo {
+    static constexpr size_t kKept = 4;
+    std::mutex mutex;
+    std::vector<BakeResult> results; // the most recent first
 };
 
 template <class T>
@@ -468,17 +472,25 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     int polyCount = 0;
     {
         std::lock_guard lock(memo.mutex);
-        if (!memo.valid || !SameInput(memo.input, input)) {
-            memo.ok = BakeTile(input, memo.tile, memo.polyCount, memo.error);
-            memo.input = input;
-            memo.valid = true;
+        auto& kept = memo.results;
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](const BakeResult& r) { return SameInput(r.input, input); });
+        if (found == kept.end()) {
+            BakeResult r;
+            r.ok = BakeTile(input, r.tile, r.polyCount, r.error);
+            r.input = input;
+            if (kept.size() == BakeMemo::kKept) kept.pop_back();
+            kept.insert(kept.begin(), std::move(r));
+        } else {
+            std::rotate(kept.begin(), found, found + 1);
         }
-        if (!memo.ok) {
-            error = memo.error;
+        const BakeResult& r = kept.front();
+        if (!r.ok) {
+            error = r.error;
             return nullptr;
         }
-        tile = memo.tile;
-        polyCount = memo.polyCount;
+        tile = r.tile;
+        polyCount = r.polyCount;
     }
     const NavBakeSettings& s = input.settings;
     // Detour owns and frees the tile it is given.

@@ -122,10 +122,23 @@ void PhysicsWorld::Impl::Reassign(SceneObject& o) {
 
 // --- sync ---------------------------------------------------------------------------
 
+// Every move of an object with a collider comes here, a written-back body's among them:
+// its colliders are told from the others by their registered type, pointers compared,
+// and only a type the registry does not know pays a dynamic_cast.
 void PhysicsWorld::Impl::TransformChanged(const SceneObject& o) {
-    for (const auto& comp : o.Components())
-        if (auto* c = dynamic_cast<Collider*>(comp.get()))
-            if (c->entry_ && c->world_ == owner) Queue(*c->entry_);
+    if (!colliderType) colliderType = TypeOf<Collider>();
+    for (const auto& comp : o.Components()) {
+        const TypeInfo* type = comp->Type();
+        Collider* c = nullptr;
+        if (type && colliderType) {
+            if (type == colliderType || type->IsA(*colliderType))
+                c = static_cast<Collider*>(comp.get());
+        } else {
+            c = dynamic_cast<Collider*>(comp.get());
+        }
+        // A body's own shape follows the body (SyncBody), never the list.
+        if (c && c->entry_ && c->world_ == owner && !c->entry_->isMain) Queue(*c->entry_);
+    }
 }
 
 void PhysicsWorld::Impl::Queue(ColliderEntry& e) {

@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/PrimitiveMesh.hpp"
+#include "platform/reflect/Registry.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/time/Clock.hpp"
 
@@ -230,6 +231,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     SlotPool<ColliderEntry> colliders;
     SlotPool<BodyEntry> bodies;
+    const TypeInfo* colliderType = nullptr; // once registered
     uint32_t nextSerial = 1;
     // Colliders whose object moved (or was scaled) since the last sync. Static colliders
     // that stay put are never visited; bodies, few and mostly moving, are checked each

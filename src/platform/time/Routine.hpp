@@ -67,7 +67,8 @@ public:
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() noexcept {}
+        // An ended routine waits for nothing, which the scheduler reads after a resume.
+        void return_void() noexcept { wait.kind = WaitKind::None; }
         void unhandled_exception() noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;

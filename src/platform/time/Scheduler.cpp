@@ -14,6 +14,7 @@ constexpr double kTimeSlack = 1e-5;
 } // namespace
 
 void Routine::promise_type::unhandled_exception() noexcept {
+    wait.kind = WaitKind::None; // it ends here
     try {
         throw;
     } catch (const std::exception& e) {
@@ -177,18 +178,31 @@ void Scheduler::Arm(Wait* w, bool started) {
     }
 }
 
+// After a routine ran: ended or stopped, it goes; otherwise its new wait is armed.
+void Scheduler::Settle(Wait* w) {
+    if (w->cancelled || HandleOf(w).done())
+        Destroy(w);
+    else
+        Arm(w, false);
+}
+
+// A routine stopped while it waited on a list, which is where it is dropped.
+void Scheduler::DropStopped(Wait* w) {
+    w->cancelled = false; // counted out when it was stopped
+    ++running_;
+    Destroy(w);
+}
+
 // Returns true when the routine waits for the next frame again; the caller lists it.
-inline bool Scheduler::Resume(Wait* w) {
+bool Scheduler::Resume(Wait* w) {
     Routine::Handle h = HandleOf(w);
     w->place = kRunning;
     h.resume();
-    if (w->cancelled || h.done()) [[unlikely]]
-        Destroy(w);
-    else if (w->kind == WaitKind::Frame) [[likely]] {
+    if (w->kind == WaitKind::Frame && !w->cancelled) {
         w->place = kListed;
         return true;
-    } else
-        Arm(w, false);
+    }
+    Settle(w);
     return false;
 }
 
@@ -287,33 +301,53 @@ void Scheduler::Tick() {
     lastTickFrame_ = frame;
     CollectDue(frame);
 
-    // The common case, re-armed in place: the next frame's list, in start order. The
-    // due list keeps its length through the loop (a start may move its storage).
+    // Frame waiters merged with the due ones by start order while any are due; then the
+    // common case, the rest of the frame waiters re-armed in place: the next frame's
+    // list, in start order. The due list keeps its length through the loop (a start may
+    // move its storage). A routine whose owner died with its object is dropped without
+    // resuming.
+    // The re-armed are chained through the links as they come; the last link is ended
+    // after the loops.
     List again;
+    Wait** link = &again.head;
+    const auto relist = [&](Wait* w) {
+        *link = w;
+        link = &w->next;
+        again.tail = w;
+    };
     const size_t dueCount = due_.size();
     const uint64_t& deaths = handles_.Deaths();
-    size_t d = 0;
-    for (;;) {
-        Wait* w;
-        if (d < dueCount && (waiting.Empty() || SeqOf(due_[d]) < SeqOf(waiting.head)))
-            w = due_[d++];
-        else if (!waiting.Empty()) {
-            w = waiting.Pop();
-            // The list is a chain: fetch the next routine while this one runs.
-            if (waiting.head) __builtin_prefetch(waiting.head);
-        } else
-            break;
-        // A routine whose owner died with its object is dropped without resuming.
+    for (size_t d = 0; d < dueCount;) {
+        Wait* w =
+            !waiting.Empty() && SeqOf(waiting.head) < SeqOf(due_[d]) ? waiting.Pop() : due_[d++];
+        if (deaths != seenDeaths_) [[unlikely]]
+            DropDeadOwners();
+        if (w->cancelled) [[unlikely]]
+            DropStopped(w);
+        else if (Resume(w))
+            relist(w);
+    }
+    for (Wait* w = waiting.head; w;) {
+        // Read before it runs: a timed wait writes over the link. The list is a chain:
+        // fetch the next routine while this one runs.
+        Wait* next = w->next;
+        __builtin_prefetch(next); // never faults, null or not
         if (deaths != seenDeaths_) [[unlikely]]
             DropDeadOwners();
         if (w->cancelled) [[unlikely]] {
-            w->cancelled = false; // counted out when it was stopped
-            ++running_;
-            Destroy(w);
-            continue;
+            DropStopped(w);
+        } else {
+            // It stays listed while it runs: a stop meanwhile only marks it, as for
+            // one on a list. A routine that ends leaves its kind None.
+            HandleOf(w).resume();
+            if (w->kind == WaitKind::Frame && !w->cancelled) [[likely]]
+                relist(w);
+            else
+                Settle(w);
         }
-        if (Resume(w)) again.Push(w);
+        w = next;
     }
+    *link = nullptr;
     nextFrame_ = Merge(std::exchange(nextFrame_, {}), again);
     due_.clear();
     frameWaiters_ = Merge(std::exchange(frameWaiters_, {}), std::exchange(nextFrame_, {}));

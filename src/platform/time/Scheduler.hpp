@@ -95,6 +95,8 @@ private:
     Wait* Find(RoutineId id) const;
     bool Alive(const TaskOwner& owner) const;
     bool Resume(Wait* w);
+    void Settle(Wait* w);
+    void DropStopped(Wait* w);
     void Arm(Wait* w, bool started);
     void Destroy(Wait* w);
     void StopTask(Wait* w);
