@@ -61,7 +61,8 @@ def holds(what):
     """Whether the expect line `what` holds where the window is now."""
     settle()
     rc, out = replay(what)
-    if rc != 0 and "expected" not in out:
+    # An object the line names is not there yet while the next scene loads.
+    if rc != 0 and "expected" not in out and "no object at" not in out:
         sys.exit("walk_level0: the replay failed: " + out)
     return rc == 0
 
