@@ -59,6 +59,10 @@ void DoorController::DoorClose() {
     SwingDoor(*animator, isOpen, false, [this] { Sound(false); });
 }
 
+std::string DoorController::PromptText() const {
+    return (isOpen ? "close " : "open ") + noun;
+}
+
 // Never cancelled: every opening by the owner closes the door three seconds later,
 // whatever happened to it meanwhile.
 Routine DoorController::CloseDoorAfterSomeSeconds() {
@@ -70,6 +74,7 @@ void DoorController::Reflect(TypeBuilder<DoorController>& t) {
     t.Field("animator", &DoorController::animator)
         .Field("isOpen", &DoorController::isOpen)
         .Field("isEnemy", &DoorController::isEnemy)
+        .Field("noun", &DoorController::noun)
         .Field("openClip", &DoorController::openClip)
         .Field("closeClip", &DoorController::closeClip)
         .Op("DoorOpen", &DoorController::DoorOpen)

@@ -4,6 +4,8 @@
 #include "platform/reflect/Registry.hpp"
 #include "platform/time/Routine.hpp"
 
+#include <string>
+
 namespace sneak {
 class Animator;
 class AudioSource;
@@ -17,12 +19,16 @@ class DoorController : public Component {
 public:
     bool isOpen = false;
     bool isEnemy = false;
+    // What the player's prompt calls it: "door" or "drawer".
+    std::string noun = "door";
     // Clips for a door's own audio source, when it has one; unset keeps the source's.
     const AudioClip* openClip = nullptr;
     const AudioClip* closeClip = nullptr;
 
     void DoorOpen();
     void DoorClose();
+    // The words for what the player's door key would do to it now ("open drawer").
+    std::string PromptText() const;
 
     static void Reflect(TypeBuilder<DoorController>& t);
 

@@ -241,6 +241,8 @@ Routine GameManager::Enable_Tips_Panel() {
 
 Routine GameManager::LevelWonAfterSomeSeconds(float time) {
     co_await Seconds(time);
+    // The level-complete screen shows the house, not the tool still in the hand.
+    PutAwayCarriedModel();
     if (UIManager* ui = Screens("LevelWonAfterSomeSeconds")) ui->LevelComplete();
 }
 

@@ -92,6 +92,8 @@ public:
 private:
     void PickUpObjects();
     void DropObjects();
+    // Hides the carried item's in-hand model; its flag stays, as the task saw it.
+    void PutAwayCarriedModel();
 
     // The routines offered to data and scripts by name, started on the controller.
     void StartLevelWonAfterSomeSeconds(float time);

@@ -222,14 +222,14 @@ void GameManager::PerfomDifferentTask() {
     if (IsPlacingTask(task)) {
         isTaskDone = true;
         secondaryInterctableObject = pointedMarker;
+        // The placed copy takes the hand's place in the house.
+        PutAwayCarriedModel();
         switch (pointedMarker->objectType) {
         case Kind::SofaSpikePlace:
             effects->Enable_Disable_SofaSpikes(true);
-            SetActiveIfSet(player->gb_sofsSpike, false);
             break;
         case Kind::PlaceLaptop:
             effects->Enable_Disable_Laptop(true);
-            SetActiveIfSet(player->gb_laptop, false);
             break;
         case Kind::OilCanPlace:
             effects->ChangeWaterColorWhenOilCanHit();
@@ -267,8 +267,10 @@ void GameManager::PerfomDifferentTask() {
         // Only a target aimed at in this action loses its screen, never one from earlier.
         DeactivateFirstChild(*pointed);
         effects->Enable_Disable_HammerEffect(true);
-        SetActiveIfSet(player->gb_Hammer, false);
     }
+    // A thrown or spent item leaves the hand now; a tool stays in it until the win.
+    if (carried == Kind::Cake || carried == Kind::Bag || carried == Kind::Hammer)
+        PutAwayCarriedModel();
     SetActiveIfSet(ui->dropHand_BTN, false);
     SetActiveIfSet(ui->playerControls, false);
 
@@ -294,6 +296,14 @@ void GameManager::PerfomDifferentTask() {
         ui->FaderControl();
         StartRoutine(WaitBeforeCutScene(0));
     }
+}
+
+void GameManager::PutAwayCarriedModel() {
+    InteractableObjects* marker = currentInteractableObjects.Get();
+    PlayerHandler* player = playerHandler.Get();
+    if (!marker || !player) return;
+    if (const CarriedKind* carried = FindCarried(marker->objectType))
+        SetActiveIfSet(player->*carried->model, false);
 }
 
 void GameManager::Open_Close_Door() {

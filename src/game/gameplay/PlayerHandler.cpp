@@ -1,5 +1,6 @@
 #include "game/gameplay/PlayerHandler.hpp"
 
+#include "game/ai/DoorController.hpp"
 #include "game/gameplay/UIManager.hpp"
 #include "platform/camera/Camera.hpp"
 #include "platform/log/Log.hpp"
@@ -7,6 +8,7 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/RigidBody.hpp"
+#include "platform/ui/Button.hpp"
 
 #include <string>
 
@@ -35,6 +37,14 @@ void Show(const Ref<SceneObject>& button, bool shown) {
 // The level's screens; unit scenes and the scripted mode may run without them.
 UIManager* Screens() {
     return UIManager::instance.Get();
+}
+
+// The door button's prompt names what it moves and which way, read afresh every frame
+// so it follows the door whoever swings it.
+void SayDoorPrompt(const Ref<SceneObject>& button, const DoorController* door) {
+    SceneObject* b = button.Get();
+    Button* press = b ? b->GetComponent<Button>() : nullptr;
+    if (press) press->prompt = door ? door->PromptText() : std::string();
 }
 
 } // namespace
@@ -119,7 +129,10 @@ void PlayerHandler::RayCast() {
         return;
     case kDoorLayer:
         secondaryItem = target;
-        if (ui) Show(ui->doorOpenClose_BTN, true);
+        if (ui) {
+            Show(ui->doorOpenClose_BTN, true);
+            SayDoorPrompt(ui->doorOpenClose_BTN, target->GetComponent<DoorController>());
+        }
         return;
     case kTargetLayer:
         if (!CarriesAnything()) return;

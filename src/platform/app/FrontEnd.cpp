@@ -356,7 +356,8 @@ std::string FrontEnd::Prompt() const {
         for (char& ch : key)
             ch = char(std::toupper(static_cast<unsigned char>(ch)));
         if (!prompt.empty()) prompt += "    ";
-        prompt += key + " \xE2\x80\x94 " + std::string(PlayerControls::Describe(a));
+        prompt += key + " \xE2\x80\x94 " +
+                  (b->prompt.empty() ? std::string(PlayerControls::Describe(a)) : b->prompt);
     }
     return prompt;
 }

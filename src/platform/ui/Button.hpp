@@ -17,6 +17,9 @@ public:
     std::string label;
     // The control action that presses this button ("door", "pause", ...); empty: none.
     std::string action;
+    // What the key prompt says this button does now ("close drawer"); empty: the
+    // action's own words. The scene's scripts keep it in step with what is aimed at.
+    std::string prompt;
 
     // What the pointer does: true when the click was taken.
     bool Click();
@@ -33,7 +36,8 @@ public:
         t.Field("onClick", &Button::onClick)
             .Field("interactable", &Button::interactable)
             .Field("label", &Button::label)
-            .Field("action", &Button::action);
+            .Field("action", &Button::action)
+            .Field("prompt", &Button::prompt);
         t.Op("Click", &Button::Click)
             .Op("SetInteractable", &Button::SetInteractable)
             .Op("SetEnabled", &Button::SetEnabled);

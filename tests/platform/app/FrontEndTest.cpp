@@ -63,6 +63,20 @@ TEST(FrontEnd, EveryActionIsPressedByKeyControllerAndTap) {
     }
 }
 
+TEST(FrontEnd, ThePromptUsesTheWordsTheSceneGaveAButtonAndTheActionsOtherwise) {
+    OddActions t;
+    t.Step();
+    const std::string dash = " \xE2\x80\x94 ";
+    EXPECT_EQ(t.front.Prompt(), "E" + dash + "pick up    F" + dash + "drop    Q" + dash +
+                                    "perform task    R" + dash + "open door");
+    Button* door = t.e.Find("Hud/Door")->GetComponent<Button>();
+    door->prompt = "close drawer";
+    EXPECT_EQ(t.front.Prompt().substr(t.front.Prompt().rfind("    ") + 4),
+              "R" + dash + "close drawer");
+    door->SetInteractable(false);
+    EXPECT_EQ(t.front.Prompt().find("drawer"), std::string::npos);
+}
+
 TEST(FrontEnd, LosingFocusReleasesKeysAndPausesAndStaysPausedAfterALoad) {
     OddActions t;
     t.front.Key(Key::W, true);
