@@ -21,6 +21,8 @@ const char* CaptionFor(std::string_view clip) {
         {"scream", "[A scream]"},
         {"cry", "[Someone cries]"},
         {"footstep", "[Footsteps]"},
+        {"level_complete", "[A cheerful jingle]"},
+        {"level_fail", "[A sad jingle]"},
     };
     for (const Entry& e : kEntries)
         if (clip.find(e.word) != std::string_view::npos) return e.caption;

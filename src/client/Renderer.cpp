@@ -20,7 +20,8 @@ namespace sneak::client {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-constexpr int kShadowSize = 512; // filtered, so coarse texels still give soft edges
+constexpr int kShadowSize = 512;   // filtered, so coarse texels still give soft edges
+constexpr int kParticleFloats = 9; // position, colour, corner
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
 // three columns, the colour and the texture stretch.
@@ -192,21 +193,30 @@ void main() {
 }
 )";
 
+// A particle's corner runs -1..1 across its square, so the square is drawn as a soft
+// round blob; a shard's corners are all 0, so it keeps its sharp edges.
 const char* kParticleVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
 out vec4 vColor;
+out vec2 vCorner;
 void main() {
     vColor = aColor;
+    vCorner = aCorner;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 const char* kParticleFragmentShader = R"(#version 330 core
 in vec4 vColor;
+in vec2 vCorner;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+    float edge = clamp((1.0 - dot(vCorner, vCorner)) * 2.5, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * edge);
+}
 )";
 
 unsigned Compile(GLenum kind, const char* head, const char* source) {
@@ -523,10 +533,13 @@ Renderer::Renderer() {
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+                          reinterpret_cast<void*>(7 * sizeof(float)));
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -814,8 +827,7 @@ void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, int width, int height,
-                             const View& view, unsigned features) {
+void Renderer::DrawScreenDepth(const Mat4& viewProj, int width, int height) {
     // Depth at a quarter of the size is enough for creases and soft shadows, and costs
     // little fill.
     int w = std::max(width / 4, 1), h = std::max(height / 4, 1);
@@ -854,8 +866,13 @@ void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, in
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
     DrawBatches(viewBatches_, nullptr);
+}
 
+void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, const View& view,
+                             unsigned features) {
+    const int w = aoWidth_, h = aoHeight_;
     glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
+    glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const ScreenProgram& sp = screenPrograms_[features & (kShadows | kOcclusionBit)];
@@ -967,10 +984,13 @@ void Renderer::Draw(const World& world, int width, int height) {
     const bool ao = look.ambientOcclusion && !viewBatches_.empty();
     const unsigned screenFeatures =
         viewBatches_.empty() ? 0u : (shadows ? kShadows : 0u) | (ao ? kOcclusionBit : 0u);
-    if (screenFeatures) DrawScreenMap(viewProj, lightViewProj, width, height, view, screenFeatures);
+    if (screenFeatures) DrawScreenDepth(viewProj, width, height);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-    glViewport(0, 0, width, height);
+    const auto bindTarget = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+        glViewport(0, 0, width, height);
+    };
+    bindTarget();
     const Sky fallback;
     const Sky& sky = sky_ ? *sky_ : fallback;
     glClearColor(sky.background.x, sky.background.y, sky.background.z, 1);
@@ -988,21 +1008,25 @@ void Renderer::Draw(const World& world, int width, int height) {
     lighting.points = points;
     lighting.pointPos = pointPos;
     lighting.pointColor = pointColor;
+
+    // Depth first, so every pixel is shaded once: the lit pass costs far more a pixel
+    // than the depth pass.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
+    DrawBatches(viewBatches_, nullptr);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (screenFeatures) {
+        // Worked out only now: the software rasteriser draws the sun's map and the
+        // small depth while this thread lays out the depth pass, instead of idling.
+        DrawScreenMap(viewProj, lightViewProj, view, screenFeatures);
+        bindTarget();
+    }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, screenFeatures ? aoTex_ : whiteTex_);
     glActiveTexture(GL_TEXTURE0);
-
-    {
-        // Depth first, so every pixel is shaded once: the lit pass costs far more a pixel
-        // than the depth pass.
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glUseProgram(depthProgram_);
-        glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
-        DrawBatches(viewBatches_, nullptr);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-    }
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     DrawBatches(viewBatches_, &lighting);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -1052,22 +1076,24 @@ void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {
             Particle q = e->Sample(i, t);
             if (q.alpha <= 0) continue;
             Vec3 p = origin + q.offset;
-            auto put = [&](Vec3 v) {
-                particleVerts_.insert(particleVerts_.end(),
-                                      {v.x, v.y, v.z, q.color.x, q.color.y, q.color.z, q.alpha});
+            auto put = [&](Vec3 v, float u, float w) {
+                particleVerts_.insert(particleVerts_.end(), {v.x, v.y, v.z, q.color.x, q.color.y,
+                                                             q.color.z, q.alpha, u, w});
             };
             if (e->kind == ParticleKind::Shards) {
                 for (int k = 0; k < 3; ++k) {
                     float a = q.spin + float(k) * 2.0944f;
-                    put(p + (right * std::cos(a) + up * std::sin(a)) * q.size * (k ? 1.0f : 1.8f));
+                    put(p + (right * std::cos(a) + up * std::sin(a)) * q.size * (k ? 1.0f : 1.8f),
+                        0, 0);
                 }
                 continue;
             }
-            float half = q.size;
+            // A little larger than the square was, so the round blob covers about as much.
+            float half = q.size * 1.2f;
             Vec3 a = p - right * half - up * half, b = p + right * half - up * half,
                  c = p + right * half + up * half, d = p - right * half + up * half;
-            for (Vec3 v : {a, b, c, a, c, d})
-                put(v);
+            put(a, -1, -1), put(b, 1, -1), put(c, 1, 1);
+            put(a, -1, -1), put(c, 1, 1), put(d, -1, 1);
         }
     }
     if (particleVerts_.empty()) return;
@@ -1081,7 +1107,7 @@ void Renderer::DrawParticles(const View& view, const Mat4& viewProj) {
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(float)),
                  particleVerts_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size() / 7));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size() / kParticleFloats));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

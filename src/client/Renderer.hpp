@@ -127,9 +127,11 @@ private:
     // Depth only without `lighting`.
     void DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting);
     void DrawShadowMap(const Light& light, Mat4& lightViewProj);
-    // The quarter-size map of sun shadow and creases the main pass reads.
-    void DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, int width, int height,
-                       const View& view, unsigned features);
+    // The quarter-size map of sun shadow and creases the main pass reads, in two steps:
+    // its depth, then the map worked out from it.
+    void DrawScreenDepth(const Mat4& viewProj, int width, int height);
+    void DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, const View& view,
+                       unsigned features);
     struct ScreenProgram {
         unsigned id = 0;
         int inverse = -1, last = -1, screenToLight = -1;

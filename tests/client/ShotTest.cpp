@@ -94,15 +94,24 @@ std::pair<int, std::string> ShotOutput(const fs::path& dir, const std::string& a
     return {rc, std::string(std::istreambuf_iterator<char>(log), {})};
 }
 
-TEST(Shot, MainMenuShowsItsPanelAndButtons) {
+TEST(Shot, MainMenuShowsItsPanelAndButtonsOverTheHouse) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
     Picture p;
     ASSERT_TRUE(Shoot("MainMenu", "--frames 10", p));
     ASSERT_EQ(p.width, 1280);
-    // The dark panel fills the screen; Play and Exit are blue buttons on it.
-    Pixel panel = At(p, 200, 650);
-    EXPECT_LT(panel.Luma(), 60);
-    EXPECT_GT(panel.b, panel.r);
+    // The house stands under a dusk sky behind a thin veil: the sky is dim blue, the
+    // lawn green and both lit windows warm.
+    Pixel sky = At(p, 100, 100), lawn = At(p, 200, 650);
+    EXPECT_LT(sky.Luma(), 110);
+    EXPECT_GT(sky.b, sky.r + 30);
+    EXPECT_GT(lawn.g, lawn.r + 10);
+    EXPECT_GT(lawn.g, lawn.b + 10);
+    for (int x : {415, 820}) {
+        Pixel window = At(p, x, 380);
+        EXPECT_GT(window.r, window.b + 40) << x;
+        EXPECT_GT(window.Luma(), sky.Luma()) << x;
+    }
+    // Play and Exit are blue buttons over it.
     for (int y : {200, 580}) {
         Pixel button = At(p, 600, y);
         EXPECT_GT(button.b, 150) << y;
