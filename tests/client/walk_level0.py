@@ -230,9 +230,20 @@ for _ in range(3):
         break
 else:
     sys.exit("walk_level0: the key was not picked up")
-unless_caught()
-go(-4, -7.2)
-go(-1.3, -8.3)
+for _ in range(3):  # back into the hall, the door opened again if it was shut meanwhile
+    unless_caught()
+    go(-6.6, -7.2)
+    if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
+        face(90, 0)
+        press("r")
+        time.sleep(1.2)
+    go(-4, -7.2)
+    go(-1.3, -8.3)
+    (px, _, _), _, _ = where()
+    if px > -3:
+        break
+else:
+    sys.exit("walk_level0: the living-room door never let the player back into the hall")
 go(-0.4, -13.0)
 aim(LOCK)
 press("q")  # the lock of the main door
