@@ -556,5 +556,29 @@ TEST(Shot, TheSmashedTVShowsACrackedDarkScreenThatTheLiveScreenHides) {
     EXPECT_LT(broken.glass, broken.all / 5);
 }
 
+TEST(Shot, TheMissionPhotoIsThePlayersOwnSightNotHisBack) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run not found: install the xvfb package to run this";
+    // The real mission played by its scenario; the HUD hidden so the picture shows bare.
+    const std::string script =
+        std::string(SNEAK_TEST_FIXTURES) + "/../scenarios/seq_real_activity4_photo.scn";
+    Picture p;
+    ASSERT_TRUE(Shoot("GamePlay_Copy",
+                      "--size 640x360 --frames 1 --hide UIManager1 --script '" + script + "'", p));
+    // From behind him his blue figure fills the middle column; from his eye none of it.
+    int figure = 0, trophy = 0;
+    for (int y = 60; y < 340; y += 2)
+        for (int x = 260; x < 380; x += 2) {
+            const Pixel q = At(p, x, y);
+            figure += q.b > 100 && q.b > q.r + 50 && q.b > q.g + 30;
+        }
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 640; x += 2) {
+            const Pixel q = At(p, x, y);
+            trophy += q.r > 150 && q.g > 100 && q.b < 90 && q.r > q.b + 80;
+        }
+    EXPECT_LT(figure, 20) << "the player's own figure is in the picture";
+    EXPECT_GT(trophy, 40) << "the gold trophy is in the picture";
+}
+
 } // namespace
 } // namespace sneak::client

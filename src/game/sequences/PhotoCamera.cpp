@@ -1,5 +1,6 @@
 #include "game/sequences/PhotoCamera.hpp"
 
+#include "platform/camera/CameraBrain.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/time/Time.hpp"
 
@@ -8,14 +9,29 @@
 
 namespace sneak::game {
 
+Vec3 PhotoCamera::TakenFrom() const {
+    if (const SceneObject* e = eye.Get()) return e->Position();
+    if (const SceneObject* v = viewer.Get()) return v->Position();
+    return {};
+}
+
+Quat PhotoCamera::TakenToward() const {
+    const SceneObject* from = viewer.Get();
+    if (!from) return {};
+    const Vec3 forward = from->Forward();
+    const Vec3 level{forward.x, 0, forward.z};
+    // Straight up or down has no heading: keep the viewer's own turn.
+    return level.Length() > 1e-4f ? Quat::LookRotation(level) : from->Rotation();
+}
+
 bool PhotoCamera::SubjectInFrame() const {
     const SceneObject* from = viewer.Get();
     const SceneObject* what = subject.Get();
     if (!from || !what) return false;
-    const Vec3 d = what->Position() - from->Position();
+    const Vec3 d = what->Position() - TakenFrom();
     const float distance = d.Length();
     if (distance <= 0 || distance > maxDistance) return false;
-    const float cosine = Dot(from->Forward().Normalized(), d / distance);
+    const float cosine = Dot(TakenToward() * Vec3::Forward(), d / distance);
     constexpr float kDegrees = 3.14159265f / 180.0f;
     return cosine >= std::cos(frameAngle * kDegrees);
 }
@@ -39,14 +55,29 @@ void PhotoCamera::TakePhoto() {
     photoTaken = true;
     Log::Info("Photo taken");
     if (SceneObject* cam = pictureCam.Get()) {
-        const SceneObject* from = viewer.Get();
-        cam->SetPositionAndRotation(from->Position(), from->Rotation());
+        cam->SetPositionAndRotation(TakenFrom(), TakenToward());
+        // A shutter is a snap: the brain cuts to the picture rather than gliding there
+        // through the player's own body.
+        if (CameraBrain* brain = viewer.Get()->GetComponent<CameraBrain>(); brain && !cutting_) {
+            blendBeforeCut_ = brain->defaultBlend;
+            brain->defaultBlend = BlendDefinition(BlendStyle::Cut, 0);
+            cutting_ = true;
+        }
         cam->SetActive(true);
     }
     OnPhotoTaken.Invoke();
 }
 
 void PhotoCamera::OnFrame() {
+    if (cutting_) {
+        CameraBrain* brain = viewer.Get() ? viewer.Get()->GetComponent<CameraBrain>() : nullptr;
+        const SceneObject* cam = pictureCam.Get();
+        const VirtualCamera* shown = brain ? brain->ActiveVirtualCamera() : nullptr;
+        if (!brain || !cam || (shown && &shown->Object() == cam)) {
+            if (brain) brain->defaultBlend = blendBeforeCut_;
+            cutting_ = false;
+        }
+    }
     if (flashLeft <= 0) return;
     flashLeft = std::max(0.0f, flashLeft - Time::UnscaledDeltaTime());
     if (CanvasGroup* f = flash.Get()) f->SetAlpha(flashTime > 0 ? flashLeft / flashTime : 0);
@@ -54,6 +85,7 @@ void PhotoCamera::OnFrame() {
 
 void PhotoCamera::Reflect(TypeBuilder<PhotoCamera>& t) {
     t.Field("viewer", &PhotoCamera::viewer)
+        .Field("eye", &PhotoCamera::eye)
         .Field("subject", &PhotoCamera::subject)
         .Field("frameAngle", &PhotoCamera::frameAngle)
         .Field("maxDistance", &PhotoCamera::maxDistance)

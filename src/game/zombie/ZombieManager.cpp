@@ -60,7 +60,7 @@ Routine ZombieManager::Time_CO() {
             TotalTime = 0;
             if (Text* t = TimeText.Get()) t->SetText("0");
             // Out of time: the lose screen once, and the countdown is over.
-            GameLose();
+            StartRoutine(GameLose_CO(true));
             co_return;
         }
     }
@@ -81,11 +81,15 @@ Routine ZombieManager::levelcomplete_CO() {
 }
 
 void ZombieManager::GameLose() {
-    StartRoutine(GameLose_CO());
+    StartRoutine(GameLose_CO(false));
 }
 
-Routine ZombieManager::GameLose_CO() {
+Routine ZombieManager::GameLose_CO(bool timeOver) {
     if (gameLose) co_return;
+    if (!losing_) {
+        losing_ = true;
+        timeOver_ = timeOver;
+    }
     Show(LoseCam, true);
     Show(LoseSound, true);
     if (ZombieManager* live = instance.Get()) live->TimeRunning = false;
@@ -97,6 +101,8 @@ Routine ZombieManager::GameLose_CO() {
     Show(Env, false);
     Show(Player, false);
     gameLose = true;
+    Show(CaughtMessage, !timeOver_);
+    Show(TimeOverMessage, timeOver_);
     Show(YouLose, true);
 }
 
@@ -185,7 +191,9 @@ void ZombieManager::Reflect(TypeBuilder<ZombieManager>& t) {
         .Field("LongObjectiveArray", &ZombieManager::LongObjectiveArray)
         .Field("LoseSound", &ZombieManager::LoseSound)
         .Field("LoseCam", &ZombieManager::LoseCam)
-        .Field("timemY", &ZombieManager::timemY);
+        .Field("timemY", &ZombieManager::timemY)
+        .Field("CaughtMessage", &ZombieManager::CaughtMessage)
+        .Field("TimeOverMessage", &ZombieManager::TimeOverMessage);
     t.Op("levelcomplete", &ZombieManager::levelcomplete)
         .Op("GameLose", &ZombieManager::GameLose)
         .Op("PauseButton", &ZombieManager::PauseButton)

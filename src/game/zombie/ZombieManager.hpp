@@ -41,6 +41,9 @@ public:
     Ref<SceneObject> LoseSound;
     Ref<SceneObject> LoseCam;
     Ref<SceneObject> timemY;
+    // The lose screen's two wordings: caught by a zombie, or the clock ran out.
+    Ref<SceneObject> CaughtMessage;
+    Ref<SceneObject> TimeOverMessage;
 
     void OnCreate() override;
 
@@ -62,12 +65,14 @@ public:
 
 private:
     Routine levelcomplete_CO();
-    Routine GameLose_CO();
+    Routine GameLose_CO(bool timeOver);
     Routine Time_CO();
     Routine Loading(std::string levelName);
     void StartLoading(std::string levelName);
 
     bool gameLose = false;
+    bool losing_ = false;            // a lose routine has started; the first one names the cause
+    bool timeOver_ = false;          // the clock, not a zombie, ended the night
     Ref<SceneObject> coveredByExit_; // the screen the exit question hides
 };
 
