@@ -54,7 +54,13 @@ click 640 480 0.5  # the objective's OK
 walk catch || exit 1
 waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
 click 640 320 1    # "Watch a video to try again"
-walk win || exit 1
+walk win; rc=\$?
+if [ \$rc = 3 ]; then  # caught again on the way: another retry
+    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
+    click 640 320 1
+    walk win; rc=\$?
+fi
+[ \$rc = 0 ] || exit 1
 waitfor 'expect active @UIManager/WonDialogue true' || exit 1
 click 640 340 0.3  # Next
 waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
@@ -86,7 +92,13 @@ waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
 k Tab; k Tab; k Return             # the first level
 waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 k Return; k Return                 # the objective's OK
-walk win || exit 1
+walk win; rc=\$?
+if [ \$rc = 3 ]; then             # caught on the way: the rewarded retry, the first button
+    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
+    k Return; k Return
+    walk win; rc=\$?
+fi
+[ \$rc = 0 ] || exit 1
 waitfor 'expect active @UIManager/WonDialogue true' || exit 1
 k Return; k Return                 # Next, the dialog's first button
 waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
@@ -117,7 +129,13 @@ waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
 p dpdown; p dpdown; p a            # the first level
 waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
 p dpdown; p a                      # the objective's OK
-walk win || exit 1
+walk win; rc=\$?
+if [ \$rc = 3 ]; then             # caught on the way: the rewarded retry, the first button
+    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
+    p dpdown; p a
+    walk win; rc=\$?
+fi
+[ \$rc = 0 ] || exit 1
 waitfor 'expect active @UIManager/WonDialogue true' || exit 1
 p dpdown; p a                      # Next
 waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1

@@ -9,7 +9,7 @@ measured and corrected, and timing jitter of the window does not add up.
 
 Usage: walk_level0.py SNEAKHOUSE RECORDING.part [--keys | --pad FIFO] catch|win|until EXPECT
   catch: up the hall into the owner's way, until he has caught the player
-  win:   the key from the living room to the lock of the main door
+  win:   the key from the living room to the lock of the main door (exit 3: caught)
   until: waits (a minute at most) until the scenario line EXPECT holds in the window
 """
 import math
@@ -61,7 +61,8 @@ def holds(what):
     """Whether the expect line `what` holds where the window is now."""
     settle()
     rc, out = replay(what)
-    if rc != 0 and "expected" not in out:
+    # An object the line names is not there yet while the next scene loads.
+    if rc != 0 and "expected" not in out and "no object at" not in out:
         sys.exit("walk_level0: the replay failed: " + out)
     return rc == 0
 
@@ -180,10 +181,19 @@ KEY = probe("expect position @Levels/Level0/Key")
 LOCK = probe("expect position @House/MainDoorLock")
 
 
+def unless_caught():
+    # On a slow machine the owner's round can reach the player on the way: exit 3 says
+    # so, for the session to take the rewarded retry and walk again.
+    if holds("expect field @GameManager:GameManager isGameOver true"):
+        print("walk_level0: caught on the way")
+        sys.exit(3)
+
+
 def into_living_room():
     # The owner opens and closes doors on his round too: tried again from the hall until
     # the player is through.
     for _ in range(3):
+        unless_caught()
         go(-1.4, -7.2)
         if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
             face(270, 0)
@@ -211,6 +221,7 @@ if TASK == "catch":
 
 into_living_room()
 for _ in range(3):
+    unless_caught()
     go(-12.0, -3.9)
     aim(KEY)
     press("e")  # the key by the television
@@ -219,8 +230,20 @@ for _ in range(3):
         break
 else:
     sys.exit("walk_level0: the key was not picked up")
-go(-4, -7.2)
-go(-1.3, -8.3)
+for _ in range(3):  # back into the hall, the door opened again if it was shut meanwhile
+    unless_caught()
+    go(-6.6, -7.2)
+    if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
+        face(90, 0)
+        press("r")
+        time.sleep(1.2)
+    go(-4, -7.2)
+    go(-1.3, -8.3)
+    (px, _, _), _, _ = where()
+    if px > -3:
+        break
+else:
+    sys.exit("walk_level0: the living-room door never let the player back into the hall")
 go(-0.4, -13.0)
 aim(LOCK)
 press("q")  # the lock of the main door
