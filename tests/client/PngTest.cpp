@@ -1,11 +1,8 @@
 #include "client/Png.hpp"
+#include "support/FullDisk.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,28 +58,11 @@ TEST(Png, AFailedWriteKeepsTheOldPictureAndSaysWhy) {
     ASSERT_TRUE(WritePng(out, Gradient(4, 4), error)) << error;
     const std::string good = Slurp(out);
 
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{64, 64};
-        ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string said = test::SayWithFileLimit(64, [&] {
         std::string why;
-        bool ok = WritePng(out, Gradient(64, 64), why);
-        if (ok) why = "written";
-        if (::write(pipeFds[1], why.data(), why.size()) < 0) ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
-        said.append(buf, size_t(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        if (WritePng(out, Gradient(64, 64), why)) why = "written";
+        return why;
+    });
     EXPECT_NE(said.find(std::strerror(EFBIG)), std::string::npos) << said;
     EXPECT_NE(said.find(out.string()), std::string::npos) << said;
     EXPECT_TRUE(Slurp(out) == good) << "the old picture is kept whole";

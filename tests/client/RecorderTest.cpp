@@ -1,14 +1,11 @@
 #include "client/Recorder.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
+#include "support/FullDisk.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 
 #include <fstream>
@@ -98,39 +95,21 @@ TEST_F(RecorderTest, AnExistingFileIsKeptUnlessReplaced) {
 // On a full disk (a file-size limit: writes fail with EFBIG) the recording stops with the
 // system's reason, and neither the target nor the temporary file is left half written.
 TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithItsReason) {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{512, 512};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        Log::SetConsole(false);
+    std::string said = test::SayWithFileLimit(512, [&] {
         test::TestEngine played;
         for (int i = 0; i < 200; ++i)
             played->GetStore().SetInt("key" + std::to_string(i), i);
         Recorder rec;
-        std::string said;
-        if (!rec.Open(file, false, said)) said = "open: " + said;
+        std::string why;
+        if (!rec.Open(file, false, why)) why = "open: " + why;
         rec.Begin(*played);
         for (int frame = 0; frame < 1000; ++frame) {
             rec.Line("mouse-move 1 " + std::to_string(frame));
             rec.Step(1.0f / 60);
         }
         rec.End(*played);
-        said += rec.Failure();
-        if (::write(out[1], said.data(), said.size()) < 0) ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        said.append(buf, size_t(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return why + rec.Failure();
+    });
     EXPECT_NE(said.find("stopped: " + std::string(std::strerror(EFBIG))), std::string::npos)
         << said;
     EXPECT_FALSE(fs::exists(file)) << "no half recording in place";

@@ -1,6 +1,7 @@
 #include "platform/store/Store.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/log/Log.hpp"
+#include "support/FullDisk.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -485,15 +486,7 @@ TEST_F(StoreTest, AFullDiskAtOpenSaysWhyAndLeavesNothingBehind) {
     const std::string kept = (dir / "kept.db").string();
     Open(kept)->SetInt("TotalUnlockedLevels", 7);
     auto inFullDisk = [](const std::string& p) {
-        int out[2];
-        if (::pipe(out) != 0) return std::string("no pipe");
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(out[0]);
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit none{0, 0};
-            ::setrlimit(RLIMIT_FSIZE, &none);
-            Log::SetConsole(false);
+        return SayWithFileLimit(0, [&] {
             std::string said;
             {
                 Store store(p);
@@ -503,18 +496,8 @@ TEST_F(StoreTest, AFullDiskAtOpenSaysWhyAndLeavesNothingBehind) {
                     said = store.WriteFailure();
                 }
             }
-            if (::write(out[1], said.data(), said.size()) < 0) ::_exit(3);
-            ::_exit(0);
-        }
-        ::close(out[1]);
-        std::string said;
-        char buf[512];
-        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-            said.append(buf, size_t(n));
-        ::close(out[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return said;
+            return said;
+        });
     };
     const std::string efbig = std::strerror(EFBIG);
     std::string said = inFullDisk(path);
