@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace sneak {
 
@@ -219,13 +220,28 @@ void FrontEnd::Pad(PadButton button, bool down) {
     }
 }
 
+bool FrontEnd::Hold(Button* button, Vec2 point) {
+    // Behind one already held, so they land in the order they came.
+    if (held_.empty() && !engine_.GetWorld().AwaitingFirstFrame()) return false;
+    held_.push_back({button, point, button != nullptr});
+    return true;
+}
+
 bool FrontEnd::Press(Button& button) {
     if (!button.Clickable()) return false;
+    return Hold(&button, {}) || PressNow(button);
+}
+
+bool FrontEnd::PressNow(Button& button) {
     if (record) record("click \"@" + button.Object().Path() + "\"");
     return button.Click();
 }
 
 bool FrontEnd::Click(Vec2 p) {
+    return Hold(nullptr, p) || ClickNow(p);
+}
+
+bool FrontEnd::ClickNow(Vec2 p) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "pointer-click %g %g", p.x, p.y);
     if (record) record(buf);
@@ -235,7 +251,7 @@ bool FrontEnd::Click(Vec2 p) {
     // A finger near an on-screen control: its touch-sized area takes the tap.
     for (Button* b : Controls()) {
         const RectLayout* r = b ? b->Object().GetComponent<RectLayout>() : nullptr;
-        if (r && b->Clickable() && TouchRect(r->Rect(layout)).Contains(p)) return Press(*b);
+        if (r && b->Clickable() && TouchRect(r->Rect(layout)).Contains(p)) return PressNow(*b);
     }
     return false;
 }
@@ -363,6 +379,18 @@ std::string FrontEnd::Prompt() const {
 }
 
 void FrontEnd::BeforeFrame() {
+    // Those held before the last frame land now: what was half set up then has had its
+    // first frame (something created every frame must not hold them for ever, so this
+    // does not ask again). Those held since wait for the coming frame.
+    size_t ready = std::exchange(heldReady_, 0);
+    for (size_t i = 0; i < ready && i < held_.size(); ++i) {
+        Held h = held_[i];
+        if (!h.press)
+            ClickNow(h.point);
+        else if (Button* b = h.button.Get(); b && b->Clickable())
+            PressNow(*b);
+    }
+    held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(std::min(ready, held_.size())));
     Input& input = engine_.GetInput();
     const ActionIndex& index = input.Actions();
     if (!focused_ && !OverlayUp() && LevelRunning())
@@ -374,6 +402,7 @@ void FrontEnd::BeforeFrame() {
         if (auto* body = static_cast<BodyController*>(index.Body()))
             if (SceneObject* cam = body->camera.Get())
                 if (Camera* c = cam->GetComponent<Camera>()) c->fieldOfView = fieldOfView;
+    heldReady_ = held_.size();
 }
 
 } // namespace sneak

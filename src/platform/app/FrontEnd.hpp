@@ -105,7 +105,8 @@ public:
     // "E — pick up    R — open door": the actions a key would do now.
     std::string Prompt() const;
 
-    // Before each frame: pause while unfocused, the cursor, the camera's field of view.
+    // Before each frame: held clicks, pause while unfocused, the cursor, the camera's
+    // field of view.
     void BeforeFrame();
 
 private:
@@ -132,6 +133,18 @@ private:
     Ref<Button> focus_;
     bool focusShown_ = false;
     std::array<float, 4> stick_{}; // the sticks as last fed, for the focus's edges
+    // Clicks and presses that came while a scene just loaded (or a panel just opened) had
+    // not had its first frame; they land before the next frame, once it has.
+    struct Held {
+        Ref<Button> button;
+        Vec2 point{};
+        bool press = false; // else a pointer click at `point`
+    };
+    std::vector<Held> held_;
+    size_t heldReady_ = 0; // the first ones, held before the last frame
+    bool Hold(Button* button, Vec2 point);
+    bool PressNow(Button& button);
+    bool ClickNow(Vec2 point);
 };
 
 } // namespace sneak

@@ -193,6 +193,12 @@ void World::CallFirstFrames() {
     std::erase(pendingFirstFrame_, nullptr);
 }
 
+bool World::AwaitingFirstFrame() const {
+    for (const Component* c : pendingFirstFrame_)
+        if (c && !c->started_ && !c->destroyRequested_ && c->activeAndEnabled_) return true;
+    return false;
+}
+
 void World::CallFrames() {
     frame_.Walk<&Component::OnFrame>();
 }

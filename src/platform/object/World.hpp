@@ -64,6 +64,9 @@ public:
     void FlushDestroyed();
 
     size_t ComponentCount() const { return all_.size(); }
+    // Something live was created since the last first-frame phase and has not had its
+    // first frame: what input reaches now would find it half set up.
+    bool AwaitingFirstFrame() const;
 
 private:
     friend class SceneObject;

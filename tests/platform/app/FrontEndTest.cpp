@@ -3,6 +3,7 @@
 #include "platform/app/Engine.hpp"
 #include "platform/physics/BodyController.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/RectLayout.hpp"
 #include "platform/ui/Text.hpp"
 #include "support/TestEngine.hpp"
 
@@ -260,6 +261,34 @@ TEST(FrontEnd, OffersItsOwnSettingsOnlyWhereTheSceneHasNone) {
     std::string error;
     ASSERT_TRUE(LoadUntilLive(*t.e, "MainMenu", false, error)) << error;
     EXPECT_FALSE(t.front.OffersSettings()); // the menu brings its own
+}
+
+// A scene goes live at the end of a frame and its components have their first frame in
+// the next; a click in between must not find the menu's hub missing.
+TEST(FrontEnd, AClickOnASceneThatJustWentLiveLandsOnceItHasHadItsFirstFrame) {
+    test::TestEngine e;
+    e->GetApplication().SetScreenSize({1280, 720});
+    FrontEnd front{*e};
+    std::vector<std::string> recorded;
+    front.record = [&](const std::string& l) { recorded.push_back(l); };
+    e->Scenes().LoadScene("MainMenu");
+    for (int f = 0; e->Scenes().Busy() && f < 600; ++f)
+        e->RunFrame();
+    ASSERT_EQ(e->Scenes().ActiveName(), "MainMenu");
+    const RectLayout* play = e.Find("Canvas/MainPanel/Play")->GetComponent<RectLayout>();
+    ASSERT_NE(play, nullptr);
+    const Vec2 at = play->Rect({1280, 720}).Center();
+
+    EXPECT_TRUE(front.Click(at));
+    EXPECT_TRUE(recorded.empty()); // nothing landed yet
+    front.BeforeFrame();
+    e->RunFrame(); // the hub's first frame
+    EXPECT_TRUE(recorded.empty());
+    front.BeforeFrame();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.front().rfind("pointer-click ", 0), 0u) << recorded.front();
+    EXPECT_TRUE(e.Find("Canvas/LevelSelectionPanel")->ActiveSelf());
+    EXPECT_FALSE(e.Find("Canvas/MainPanel")->ActiveSelf());
 }
 
 TEST(FrontEnd, LoadUntilLiveNamesWhatWentWrong) {
