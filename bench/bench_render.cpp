@@ -7,7 +7,8 @@
 // unless LP_NUM_THREADS says otherwise.
 //
 //   bench_render [--scene=NAME|FILE] [--level=N] [--frames=N] [--size=WxH]
-//                [--benchmark_out=FILE.json] (other --benchmark_* flags are ignored)
+//                [--no-occlusion-culling] [--benchmark_out=FILE.json] (other --benchmark_* flags
+//                are ignored)
 #include "client/Desktop.hpp"
 #include "client/Renderer.hpp"
 #include "game/GameTypes.hpp"
@@ -40,6 +41,7 @@ struct Args {
     std::string scene = "GamePlay";
     int level = 0, frames = 600, width = 1280, height = 720;
     std::string out; // Google Benchmark's JSON shape, for scripts/bench
+    bool cullHidden = true;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -63,6 +65,8 @@ bool Parse(int argc, char** argv, Args& a) {
             if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 16 ||
                 a.height < 16)
                 return false;
+        } else if (s == "--no-occlusion-culling") {
+            a.cullHidden = false;
         } else if (value("--benchmark_out", v)) {
             a.out = v;
         } else if (s.rfind("--benchmark_", 0) == 0) {
@@ -186,7 +190,7 @@ int main(int argc, char** argv) {
     Args a;
     if (!Parse(argc, argv, a)) {
         std::fprintf(stderr, "usage: bench_render [--scene=NAME|FILE] [--level=N] [--frames=N] "
-                             "[--size=WxH]\n");
+                             "[--size=WxH] [--no-occlusion-culling]\n");
         return 2;
     }
     // Four rasteriser threads, the case the frame budget is set for.
@@ -256,6 +260,7 @@ int main(int argc, char** argv) {
                 a.scene.c_str(), a.level, a.width, a.height, a.frames,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "-");
     client::Renderer& r = desktop->Scene();
+    r.look.cullHidden = a.cullHidden;
     std::array<Times, kLooks.size()> times;
     float travelled = Run(r, *engine, a, target.fbo, times);
     double full = times[0].Mean(), plain = times[1].Mean();

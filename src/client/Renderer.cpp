@@ -20,8 +20,10 @@ namespace sneak::client {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-constexpr int kShadowSize = 512;   // filtered, so coarse texels still give soft edges
-constexpr int kParticleFloats = 9; // position, colour, corner
+constexpr int kShadowSize = 512;      // filtered, so coarse texels still give soft edges
+constexpr int kParticleFloats = 9;    // position, colour, corner
+constexpr int kOcclusionWidth = 160;  // cells across the coarse occlusion buffer
+constexpr float kOccluderSize = 1.5f; // a box whose two larger sides reach this hides things
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
 // three columns, the colour and the texture stretch.
@@ -660,6 +662,7 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
     sky_ = nullptr;
     items_.clear();
     instances_.clear();
+    occluders_.clear();
     world.ForEachRoot([&](SceneObject& root) { Collect(root, meshes_, effects_, lights_, sky_); });
     for (const Mesh* m : meshes_) {
         const SceneObject& o = m->Object();
@@ -701,6 +704,13 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
         } else {
             it.distance = DistanceToBox(view.position, it.min, it.max);
         }
+        // Big boxes hide what is behind them: walls, floors, table tops.
+        if (shape.unit && m->shape == MeshShape::Box && it.distance >= 0) {
+            float e[3] = {std::fabs(stretch.x), std::fabs(stretch.y), std::fabs(stretch.z)};
+            std::sort(e, e + 3);
+            if (e[1] >= kOccluderSize)
+                occluders_.push_back({it.distance, origin, x * 0.5f, y * 0.5f, z * 0.5f});
+        }
         Instance in{};
         const float rows[12] = {x.x, y.x,      z.x, origin.x, x.y, y.y,
                                 z.y, origin.y, x.z, y.z,      z.z, origin.z};
@@ -722,6 +732,24 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
         instances_.push_back(in);
         items_.push_back(it);
     }
+}
+
+void Renderer::CullHidden(const Mat4& viewProj, Vec3 eye, float aspect) {
+    if (occluders_.empty()) return;
+    const int w = kOcclusionWidth;
+    occlusion_.Begin(viewProj, eye, w, std::clamp(int(std::lround(float(w) / aspect)), 1, w * 4));
+    // Nearest first, so a wall hidden by a nearer one is not drawn at all.
+    std::sort(occluders_.begin(), occluders_.end(),
+              [](const Occluder& a, const Occluder& b) { return a.distance < b.distance; });
+    for (const Occluder& o : occluders_) {
+        Vec3 h{std::fabs(o.x.x) + std::fabs(o.y.x) + std::fabs(o.z.x),
+               std::fabs(o.x.y) + std::fabs(o.y.y) + std::fabs(o.z.y),
+               std::fabs(o.x.z) + std::fabs(o.y.z) + std::fabs(o.z.z)};
+        if (!occlusion_.Hidden(o.center - h, o.center + h))
+            occlusion_.AddBox(o.center, o.x, o.y, o.z);
+    }
+    for (Item& it : items_)
+        if (it.distance >= 0 && occlusion_.Hidden(it.min, it.max)) it.distance = -1;
 }
 
 void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
@@ -911,6 +939,8 @@ void Renderer::Draw(const World& world, int width, int height) {
     float planes[6][4];
     FrustumPlanes(viewProj, planes);
     Gather(world, view, planes);
+    if (look.cullHidden)
+        CullHidden(viewProj, view.position, float(width) / float(std::max(height, 1)));
 
     // The main light: the first directional light, or a sun over the left shoulder.
     const Light* sun = nullptr;

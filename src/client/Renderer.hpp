@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/Occlusion.hpp"
 #include "platform/math/Quat.hpp"
 #include "platform/math/Vec3.hpp"
 #include "platform/render/Mesh.hpp"
@@ -41,6 +42,7 @@ Mat4 ViewProjection(const View& view, float aspect);
 struct RenderLook {
     bool shadows = true;          // the main light's shadow map
     bool ambientOcclusion = true; // darkened creases where surfaces meet
+    bool cullHidden = true;       // skip what lies wholly behind the walls
 };
 
 // Draws the world's meshes, lights and particle effects with OpenGL 3.3 core. Shapes
@@ -102,6 +104,8 @@ private:
     int ShapeFor(const Mesh& mesh);
     unsigned TextureFor(const Texture* texture);
     void Gather(const World& world, const View& view, const float planes[6][4]);
+    // Drops from the view what lies wholly behind the big boxes in it (it may still cast).
+    void CullHidden(const Mat4& viewProj, Vec3 eye, float aspect);
     // Sorts the chosen items into batches and appends their instances to the upload.
     void MakeBatches(bool casters, std::vector<Batch>& out);
     // The low bits switch features on; above them, the number of point lights.
@@ -159,6 +163,12 @@ private:
     std::vector<const Light*> lights_;
     const Sky* sky_ = nullptr;
     std::vector<Item> items_;
+    struct Occluder {
+        float distance;
+        Vec3 center, x, y, z; // half axes
+    };
+    std::vector<Occluder> occluders_;
+    OcclusionBuffer occlusion_;
     std::vector<int> order_;
     std::vector<Instance> instances_, upload_;
     std::vector<Batch> viewBatches_, shadowBatches_;

@@ -268,6 +268,8 @@ void GameManager::PerfomDifferentTask() {
         DeactivateFirstChild(*pointed);
         effects->Enable_Disable_HammerEffect(true);
     }
+    // The target's hint has served; left up it would hang before the cut scene's owner.
+    if (SceneObject* hint = pointed->FindChild("Marker")) hint->SetActive(false);
     // A thrown or spent item leaves the hand now; a tool stays in it until the win.
     if (carried == Kind::Cake || carried == Kind::Bag || carried == Kind::Hammer)
         PutAwayCarriedModel();
