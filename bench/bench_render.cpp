@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,12 +129,21 @@ void Use(client::Renderer& renderer, const Look& look) {
     renderer.look.ambientOcclusion = look.occlusion;
 }
 
+std::vector<unsigned char> Pixels(client::Renderer& renderer, World& world, const Args& a,
+                                  unsigned fbo) {
+    DrawOnce(renderer, world, a, fbo, nullptr);
+    std::vector<unsigned char> px(size_t(a.width) * size_t(a.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadPixels(0, 0, a.width, a.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
 // The world steps between frames as in play, with the player walking to and fro and
 // turning, so what moves is drawn anew (the shadow map too); only the drawing is timed.
 // Each frame is drawn in every look, in an order that turns each frame.
 // Returns how far the camera travelled, so a run that moved nothing shows.
 float Run(client::Renderer& renderer, Engine& engine, const Args& a, unsigned fbo,
-          std::array<Times, kLooks.size()>& times) {
+          std::array<Times, kLooks.size()>& times, const std::function<void()>& check) {
     for (const Look& look : kLooks) { // shaders compiled, shapes and textures made
         Use(renderer, look);
         for (int i = 0; i < 5; ++i)
@@ -157,6 +167,10 @@ float Run(client::Renderer& renderer, Engine& engine, const Args& a, unsigned fb
             size_t i = (k + size_t(f)) % kLooks.size();
             Use(renderer, kLooks[i]);
             DrawOnce(renderer, engine.GetWorld(), a, fbo, &times[i]);
+        }
+        if ((f + 1) % step == 0) {
+            Use(renderer, kLooks[0]);
+            check();
         }
         if ((f + 1) % step == 0 && f + 1 < a.frames)
             std::fprintf(stderr, "bench_render: %d of %d frames\n", f + 1, a.frames);
@@ -262,7 +276,21 @@ int main(int argc, char** argv) {
     client::Renderer& r = desktop->Scene();
     r.look.cullHidden = a.cullHidden;
     std::array<Times, kLooks.size()> times;
-    float travelled = Run(r, *engine, a, target.fbo, times);
+    // What the run's renderer keeps between frames (the still casters' shadow map) and
+    // what it skips as hidden must not show: every tenth of the run, untimed, a new
+    // renderer that culls nothing draws the same frame.
+    size_t differ = 0;
+    int checks = 0;
+    auto check = [&] {
+        std::vector<unsigned char> kept = Pixels(r, engine->GetWorld(), a, target.fbo);
+        client::Renderer fresh;
+        fresh.look.cullHidden = false;
+        std::vector<unsigned char> whole = Pixels(fresh, engine->GetWorld(), a, target.fbo);
+        for (size_t i = 0; i < kept.size(); i += 4)
+            differ += !std::equal(&kept[i], &kept[i] + 3, &whole[i]);
+        ++checks;
+    };
+    float travelled = Run(r, *engine, a, target.fbo, times, check);
     double full = times[0].Mean(), plain = times[1].Mean();
     std::printf("full look: %.2f ms a frame (%.0f fps, median %.2f ms), %d meshes drawn\n", full,
                 1000 / full, times[0].Median(), r.DrawnMeshes());
@@ -275,6 +303,13 @@ int main(int argc, char** argv) {
                 "occlusion %.2f\n",
                 cpu(0), cpu(1), cpu(2), cpu(3));
     std::printf("full look / plain: %.2f (the camera travelled %.1f m)\n", full / plain, travelled);
+    std::printf("%d frames beside a new renderer that culls nothing: %zu pixels differ\n", checks,
+                differ);
+    if (differ) {
+        std::fprintf(stderr, "bench_render: the kept shadow map or the culling changed the "
+                             "picture\n");
+        return 1;
+    }
     if (!a.out.empty() &&
         !WriteJson(a.out, a, times, reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
         std::fprintf(stderr, "bench_render: cannot write %s\n", a.out.c_str());

@@ -24,6 +24,7 @@ constexpr int kShadowSize = 512;      // filtered, so coarse texels still give s
 constexpr int kParticleFloats = 9;    // position, colour, corner
 constexpr int kOcclusionWidth = 160;  // cells across the coarse occlusion buffer
 constexpr float kOccluderSize = 1.5f; // a box whose two larger sides reach this hides things
+constexpr int kSettleDraws = 30;      // a caster this long unmoved goes in the still map
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
 // three columns, the colour and the texture stretch.
@@ -502,22 +503,26 @@ Renderer::Renderer() {
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
 
-    // The main light's depth, compared in the lookup so the hardware filters it.
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
+    // The main light's depth, compared in the lookup so the hardware filters it; the
+    // still casters' map is copied into it each time it is drawn.
+    for (auto [fbo, tex] :
+         {std::pair{&shadowFbo_, &shadowTex_}, std::pair{&stillFbo_, &stillTex_}}) {
+        glGenTextures(1, tex);
+        glBindTexture(GL_TEXTURE_2D, *tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *tex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     // Stands in for the screen map when it is off.
@@ -554,10 +559,10 @@ Renderer::~Renderer() {
     }
     for (auto& [t, id] : textures_)
         glDeleteTextures(1, &id);
-    unsigned texs[] = {shadowTex_, aoDepthTex_, aoTex_, whiteTex_};
-    glDeleteTextures(4, texs);
-    unsigned fbos[] = {shadowFbo_, aoDepthFbo_, aoFbo_};
-    glDeleteFramebuffers(3, fbos);
+    unsigned texs[] = {shadowTex_, stillTex_, aoDepthTex_, aoTex_, whiteTex_};
+    glDeleteTextures(5, texs);
+    unsigned fbos[] = {shadowFbo_, stillFbo_, aoDepthFbo_, aoFbo_};
+    glDeleteFramebuffers(4, fbos);
     glDeleteRenderbuffers(1, &aoDepthRb_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
@@ -695,9 +700,11 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
                 0,
                 int(instances_.size()),
                 m->castShadows,
+                false,
                 0,
                 wc - wh,
-                wc + wh};
+                wc + wh,
+                m};
         if (!BoxInside(planes, it.min, it.max)) {
             if (!m->castShadows) continue;
             it.distance = -1; // a shadow caster only
@@ -715,6 +722,7 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
         const float rows[12] = {x.x, y.x,      z.x, origin.x, x.y, y.y,
                                 z.y, origin.y, x.z, y.z,      z.z, origin.z};
         std::copy(rows, rows + 12, in.rows);
+        if (it.caster) it.moving = !Settled(m, rows);
         // The inverse transpose of the 3 × 3 part: its cofactors (the scale of the
         // determinant is lost in the shader's normalize).
         Vec3 n0 = Cross(y, z), n1 = Cross(z, x), n2 = Cross(x, y);
@@ -732,6 +740,21 @@ void Renderer::Gather(const World& world, const View& view, const float planes[6
         instances_.push_back(in);
         items_.push_back(it);
     }
+}
+
+bool Renderer::Settled(const Mesh* mesh, const float* rows) {
+    // Entries of meshes long gone are dropped now and then; a mesh that comes back is
+    // only taken as moving for a while.
+    if (casterStates_.size() > 4 * meshes_.size() + 64) casterStates_.clear();
+    auto [at, fresh] = casterStates_.try_emplace(mesh);
+    CasterState& state = at->second;
+    if (fresh || !std::equal(rows, rows + 12, state.rows)) {
+        std::copy(rows, rows + 12, state.rows);
+        state.still = 0;
+        return false;
+    }
+    state.still = std::min(state.still + 1, kSettleDraws);
+    return state.still >= kSettleDraws;
 }
 
 void Renderer::CullHidden(const Mat4& viewProj, Vec3 eye, float aspect) {
@@ -752,11 +775,15 @@ void Renderer::CullHidden(const Mat4& viewProj, Vec3 eye, float aspect) {
         if (it.distance >= 0 && occlusion_.Hidden(it.min, it.max)) it.distance = -1;
 }
 
-void Renderer::MakeBatches(bool casters, std::vector<Batch>& out) {
+void Renderer::MakeBatches(Pass pass, std::vector<Batch>& out) {
     out.clear();
     order_.clear();
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (casters ? items_[i].caster : items_[i].distance >= 0) order_.push_back(int(i));
+    const bool casters = pass != Pass::View;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (casters ? it.caster && it.moving == (pass == Pass::MovingCasters) : it.distance >= 0)
+            order_.push_back(int(i));
+    }
     // Grouped by shape and texture, nearest first inside a group.
     std::sort(order_.begin(), order_.end(), [&](int a, int b) {
         const Item &x = items_[size_t(a)], &y = items_[size_t(b)];
@@ -821,36 +848,57 @@ void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
     Mat4 proj = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / depth, 0, 0, 0, -1, 1};
     lightViewProj = Multiply(proj, view);
 
-    // Most frames nothing that casts has moved: the last map still holds.
-    size_t casters = 0;
-    for (const Batch& b : shadowBatches_)
-        casters += size_t(b.count);
-    const Instance* first = casters ? &upload_[size_t(shadowBatches_.front().first)] : nullptr;
-    bool same = shadowValid_ && lightViewProj == shadowMatrix_ &&
-                shadowBatches_.size() == shadowKeys_.size() && casters == shadowCache_.size() &&
-                (!casters || std::equal(first, first + casters, shadowCache_.begin(),
-                                        [](const Instance& a, const Instance& b) {
-                                            return std::equal(a.rows, a.rows + 12, b.rows);
-                                        }));
-    for (size_t i = 0; same && i < shadowBatches_.size(); ++i)
-        same = shadowKeys_[i] == shadowBatches_[i].shape;
-    if (same) return;
+    // Most casters keep still (walls, furniture): their map is drawn when that set or the
+    // light changes, and each frame only copied, with the moving casters drawn over it.
+    uint64_t stillKey = 0;
+    size_t stillCount = 0;
+    for (const Item& it : items_)
+        if (it.caster && !it.moving) {
+            uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) * 0x9E3779B97F4A7C15ull;
+            stillKey += h ^ (h >> 29);
+            ++stillCount;
+        }
+    const bool lightSame = shadowValid_ && lightViewProj == shadowMatrix_;
+    const bool stillSame = lightSame && stillKey == stillKey_ && stillCount == stillCount_;
+    size_t moving = 0;
+    for (const Batch& b : movingBatches_)
+        moving += size_t(b.count);
+    const Instance* first = moving ? &upload_[size_t(movingBatches_.front().first)] : nullptr;
+    bool movingSame = movingBatches_.size() == movingKeys_.size() &&
+                      moving == movingCache_.size() &&
+                      (!moving || std::equal(first, first + moving, movingCache_.begin(),
+                                             [](const Instance& a, const Instance& b) {
+                                                 return std::equal(a.rows, a.rows + 12, b.rows);
+                                             }));
+    for (size_t i = 0; movingSame && i < movingBatches_.size(); ++i)
+        movingSame = movingKeys_[i] == movingBatches_[i].shape;
+    if (stillSame && movingSame) return;
     shadowValid_ = true;
     shadowMatrix_ = lightViewProj;
-    shadowCache_.assign(first, first + casters);
-    shadowKeys_.clear();
-    for (const Batch& b : shadowBatches_)
-        shadowKeys_.push_back(b.shape);
+    stillKey_ = stillKey;
+    stillCount_ = stillCount;
+    movingCache_.assign(first, first + moving);
+    movingKeys_.clear();
+    for (const Batch& b : movingBatches_)
+        movingKeys_.push_back(b.shape);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, lightViewProj.data());
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glCullFace(GL_FRONT); // back faces cast: lit faces do not shadow themselves
-    DrawBatches(shadowBatches_, nullptr);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    if (!stillSame) {
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawBatches(stillBatches_, nullptr);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    DrawBatches(movingBatches_, nullptr);
     glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -987,8 +1035,11 @@ void Renderer::Draw(const World& world, int width, int height) {
         }
     }
     upload_.clear();
-    MakeBatches(false, viewBatches_);
-    if (shadows) MakeBatches(true, shadowBatches_);
+    MakeBatches(Pass::View, viewBatches_);
+    if (shadows) {
+        MakeBatches(Pass::StillCasters, stillBatches_);
+        MakeBatches(Pass::MovingCasters, movingBatches_);
+    }
     for (const Batch& b : viewBatches_)
         drawn_ += b.count;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

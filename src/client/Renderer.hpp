@@ -89,8 +89,10 @@ private:
         float distance;
         int instance;
         bool caster;
+        bool moving;     // a caster that moved lately: drawn over the still casters' map
         unsigned lights; // bit i: the frame's point light i reaches the bounds
         Vec3 min, max;   // world bounds
+        const Mesh* mesh;
     };
     struct Batch {
         int shape;
@@ -107,7 +109,10 @@ private:
     // Drops from the view what lies wholly behind the big boxes in it (it may still cast).
     void CullHidden(const Mat4& viewProj, Vec3 eye, float aspect);
     // Sorts the chosen items into batches and appends their instances to the upload.
-    void MakeBatches(bool casters, std::vector<Batch>& out);
+    enum class Pass { View, StillCasters, MovingCasters };
+    void MakeBatches(Pass pass, std::vector<Batch>& out);
+    // Whether a caster has kept this transform for a while; remembers it.
+    bool Settled(const Mesh* mesh, const float* rows);
     // The low bits switch features on; above them, the number of point lights.
     enum Feature : unsigned { kShadows = 1, kTextured = 2, kOcclusionBit = 4, kPointShift = 3 };
     struct MainProgram {
@@ -152,6 +157,7 @@ private:
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    unsigned stillFbo_ = 0, stillTex_ = 0; // the casters that keep still, drawn when they change
     unsigned aoDepthFbo_ = 0, aoDepthTex_ = 0, aoDepthRb_ = 0, aoFbo_ = 0, aoTex_ = 0,
              emptyVao_ = 0, whiteTex_ = 0;
     int aoWidth_ = 0, aoHeight_ = 0;
@@ -171,13 +177,21 @@ private:
     OcclusionBuffer occlusion_;
     std::vector<int> order_;
     std::vector<Instance> instances_, upload_;
-    std::vector<Batch> viewBatches_, shadowBatches_;
+    std::vector<Batch> viewBatches_, stillBatches_, movingBatches_;
     std::vector<float> particleVerts_;
-    // What the shadow map was last drawn from.
+    // What the shadow maps were last drawn from: the light, the set of still casters (a
+    // sum of their hashes) and the moving casters' shapes and transforms.
     bool shadowValid_ = false;
     Mat4 shadowMatrix_{};
-    std::vector<Instance> shadowCache_;
-    std::vector<int> shadowKeys_;
+    uint64_t stillKey_ = 0;
+    size_t stillCount_ = 0;
+    std::vector<Instance> movingCache_;
+    std::vector<int> movingKeys_;
+    struct CasterState {
+        float rows[12];
+        int still; // draws since it last moved, up to kSettleDraws
+    };
+    std::unordered_map<const Mesh*, CasterState> casterStates_;
     int drawn_ = 0, drawCalls_ = 0;
 };
 
