@@ -24,6 +24,7 @@ constexpr int kShadowSize = 512;      // filtered, so coarse texels still give s
 constexpr int kParticleFloats = 9;    // position, colour, corner
 constexpr int kOcclusionWidth = 160;  // cells across the coarse occlusion buffer
 constexpr float kOccluderSize = 1.5f; // a box whose two larger sides reach this hides things
+constexpr int kScreenStep = 4;        // the screen map's pixels are this many across
 constexpr int kSettleDraws = 30;      // a caster this long unmoved goes in the still map
 
 // Instance attributes follow the vertex's: the model's three rows, the normal matrix's
@@ -132,11 +133,9 @@ uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * vec4(WorldOf(aPos), 1.0); }
 )";
 
-// The crease pass reads depth from a float colour target: far cheaper to sample in
-// software than a depth texture. Other uses have no colour buffer to write.
+// Depth only: the passes that use it write no colour.
 const char* kDepthFragmentShader = R"(#version 330 core
-out float depth;
-void main() { depth = gl_FragCoord.z; }
+void main() {}
 )";
 
 // One triangle over the screen; no buffers.
@@ -155,20 +154,25 @@ void main() {
 // screen, so opposite neighbours average to the pixel's own. Pairs that straddle a
 // silhouette (too far in depth) are ignored.
 const char* kScreenShader = R"(
-uniform sampler2D uDepth; // window depth, 0..1, in a float colour texture
+uniform sampler2D uDepth; // window depth, 0..1, of the full-size depth pass
 uniform vec2 uInverse;    // 1 / view depth = x - y * window depth
-uniform ivec2 uLast;      // the last texel
+uniform ivec2 uLast;      // the last texel of this map
+uniform ivec2 uDepthLast; // and of the depth
+uniform int uStep;        // full-size pixels to one of this map
+float DepthAt(ivec2 p) {
+    return texelFetch(uDepth, clamp(p * uStep + uStep / 2, ivec2(0), uDepthLast), 0).r;
+}
 uniform mat4 uScreenToLight; // window (0..1 each) to the sun's map coordinates
 uniform sampler2DShadow uShadowMap;
 out vec2 result;
 float InverseDepth(ivec2 p) {
-    return uInverse.x - uInverse.y * texelFetch(uDepth, clamp(p, ivec2(0), uLast), 0).r;
+    return uInverse.x - uInverse.y * DepthAt(clamp(p, ivec2(0), uLast));
 }
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy);
     result = vec2(1.0);
 #ifdef SHADOWS
-    float d = texelFetch(uDepth, at, 0).r;
+    float d = DepthAt(at);
     vec4 q = uScreenToLight * vec4(gl_FragCoord.xy / vec2(uLast + 1), d, 1.0);
     // Nudged toward the light, so a surface does not shadow itself.
     vec3 p = q.xyz / q.w - vec3(0.0, 0.0, 0.002);
@@ -490,6 +494,8 @@ Renderer::Renderer() {
         auto at = [&](const char* name) { return glGetUniformLocation(sp.id, name); };
         sp.inverse = at("uInverse");
         sp.last = at("uLast");
+        sp.depthLast = at("uDepthLast");
+        sp.step = at("uStep");
         sp.screenToLight = at("uScreenToLight");
         glUseProgram(sp.id);
         glUniform1i(at("uDepth"), 3);
@@ -559,11 +565,11 @@ Renderer::~Renderer() {
     }
     for (auto& [t, id] : textures_)
         glDeleteTextures(1, &id);
-    unsigned texs[] = {shadowTex_, stillTex_, aoDepthTex_, aoTex_, whiteTex_};
+    unsigned texs[] = {shadowTex_, stillTex_, sceneDepthTex_, aoTex_, whiteTex_};
     glDeleteTextures(5, texs);
-    unsigned fbos[] = {shadowFbo_, stillFbo_, aoDepthFbo_, aoFbo_};
+    unsigned fbos[] = {shadowFbo_, stillFbo_, sceneFbo_, aoFbo_};
     glDeleteFramebuffers(4, fbos);
-    glDeleteRenderbuffers(1, &aoDepthRb_);
+    glDeleteRenderbuffers(1, &sceneColourRb_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
@@ -903,45 +909,42 @@ void Renderer::DrawShadowMap(const Light& light, Mat4& lightViewProj) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawScreenDepth(const Mat4& viewProj, int width, int height) {
-    // Depth at a quarter of the size is enough for creases and soft shadows, and costs
-    // little fill.
-    int w = std::max(width / 4, 1), h = std::max(height / 4, 1);
-    if (w != aoWidth_ || h != aoHeight_) {
-        aoWidth_ = w;
-        aoHeight_ = h;
-        if (!aoDepthTex_) {
-            glGenTextures(1, &aoDepthTex_);
-            glGenTextures(1, &aoTex_);
-            glGenFramebuffers(1, &aoDepthFbo_);
-            glGenRenderbuffers(1, &aoDepthRb_);
-            glGenFramebuffers(1, &aoFbo_);
-        }
-        glBindTexture(GL_TEXTURE_2D, aoDepthTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, w, h, 0, GL_RED, GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindRenderbuffer(GL_RENDERBUFFER, aoDepthRb_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, aoDepthFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aoDepthTex_, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, aoDepthRb_);
-        glBindTexture(GL_TEXTURE_2D, aoTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aoTex_, 0);
+void Renderer::ScreenTargets(int width, int height) {
+    // The map at a quarter of the size is enough for creases and soft shadows, and costs
+    // little fill; it reads the depth of the full-size depth pass, drawn into a target of
+    // the renderer's own so it can be read (and copied to the frame at the end).
+    const int w = std::max(width / kScreenStep, 1), h = std::max(height / kScreenStep, 1);
+    if (width == sceneWidth_ && height == sceneHeight_) return;
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    aoWidth_ = w;
+    aoHeight_ = h;
+    if (!sceneFbo_) {
+        glGenTextures(1, &sceneDepthTex_);
+        glGenRenderbuffers(1, &sceneColourRb_);
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenTextures(1, &aoTex_);
+        glGenFramebuffers(1, &aoFbo_);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, aoDepthFbo_);
-    glViewport(0, 0, w, h);
-    glClearColor(1, 1, 1, 1); // the far plane
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, viewProj.data());
-    DrawBatches(viewBatches_, nullptr);
+    glBindTexture(GL_TEXTURE_2D, sceneDepthTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColourRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              sceneColourRb_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepthTex_, 0);
+    glBindTexture(GL_TEXTURE_2D, aoTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, aoFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aoTex_, 0);
 }
 
 void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, const View& view,
@@ -956,11 +959,13 @@ void Renderer::DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, co
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, aoDepthTex_);
+    glBindTexture(GL_TEXTURE_2D, sceneDepthTex_);
     // View depth z from window depth d: 1/z = (f + n - (2d - 1)(f - n)) / 2fn.
     const float n = view.nearPlane, f = view.farPlane;
     glUniform2f(sp.inverse, f / (f * n), (f - n) / (f * n));
     glUniform2i(sp.last, w - 1, h - 1);
+    glUniform2i(sp.depthLast, sceneWidth_ - 1, sceneHeight_ - 1);
+    glUniform1i(sp.step, kScreenStep);
     if (features & kShadows) {
         // Window coordinates (0..1) to normalised ones, back through the view, into the
         // sun's map (0..1).
@@ -1065,10 +1070,13 @@ void Renderer::Draw(const World& world, int width, int height) {
     const bool ao = look.ambientOcclusion && !viewBatches_.empty();
     const unsigned screenFeatures =
         viewBatches_.empty() ? 0u : (shadows ? kShadows : 0u) | (ao ? kOcclusionBit : 0u);
-    if (screenFeatures) DrawScreenDepth(viewProj, width, height);
+    if (screenFeatures) ScreenTargets(width, height);
+    // With the screen map the scene is drawn in the renderer's own target, whose depth
+    // the map reads, and copied to the frame at the end.
+    const GLuint drawTo = screenFeatures ? sceneFbo_ : GLuint(target);
 
     const auto bindTarget = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+        glBindFramebuffer(GL_FRAMEBUFFER, drawTo);
         glViewport(0, 0, width, height);
     };
     bindTarget();
@@ -1112,6 +1120,13 @@ void Renderer::Draw(const World& world, int width, int height) {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     if (!effects_.empty()) DrawParticles(view, viewProj);
+    if (screenFeatures) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    }
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glUseProgram(0);

@@ -136,14 +136,14 @@ private:
     // Depth only without `lighting`.
     void DrawBatches(const std::vector<Batch>& batches, const Lighting* lighting);
     void DrawShadowMap(const Light& light, Mat4& lightViewProj);
-    // The quarter-size map of sun shadow and creases the main pass reads, in two steps:
-    // its depth, then the map worked out from it.
-    void DrawScreenDepth(const Mat4& viewProj, int width, int height);
+    // The quarter-size map of sun shadow and creases the main pass reads, worked out from
+    // the depth pass drawn into a target of the renderer's own.
+    void ScreenTargets(int width, int height);
     void DrawScreenMap(const Mat4& viewProj, const Mat4& lightViewProj, const View& view,
                        unsigned features);
     struct ScreenProgram {
         unsigned id = 0;
-        int inverse = -1, last = -1, screenToLight = -1;
+        int inverse = -1, last = -1, depthLast = -1, step = -1, screenToLight = -1;
     };
     std::array<ScreenProgram, 8> screenPrograms_{};
     void DrawParticles(const View& view, const Mat4& viewProj);
@@ -158,9 +158,9 @@ private:
     size_t instanceCapacity_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned stillFbo_ = 0, stillTex_ = 0; // the casters that keep still, drawn when they change
-    unsigned aoDepthFbo_ = 0, aoDepthTex_ = 0, aoDepthRb_ = 0, aoFbo_ = 0, aoTex_ = 0,
+    unsigned sceneFbo_ = 0, sceneDepthTex_ = 0, sceneColourRb_ = 0, aoFbo_ = 0, aoTex_ = 0,
              emptyVao_ = 0, whiteTex_ = 0;
-    int aoWidth_ = 0, aoHeight_ = 0;
+    int aoWidth_ = 0, aoHeight_ = 0, sceneWidth_ = 0, sceneHeight_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
 
     // Reused every frame, so a drawn frame allocates nothing once they are grown.
