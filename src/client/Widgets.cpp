@@ -230,7 +230,8 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         // A button with a picture and no words (a padlock, the speaker) is its picture.
         const bool iconButton = button && image && image->IsActiveAndEnabled() &&
                                 button->label.empty() && HasIcon(image->sprite) && !HasChildText(o);
-        if (image && image->IsActiveAndEnabled() && (!button || iconButton)) {
+        if (image && image->IsActiveAndEnabled() && (!button || iconButton) &&
+            (style.touchShown || !image->touchOnly)) {
             float a = image->alpha * alpha;
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
                 DrawImageFace(list, *image, box, scale, a);

@@ -4,6 +4,8 @@
 
 #include "platform/app/FrontEnd.hpp"
 #include "platform/object/World.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Ui.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,53 @@ TEST(Widgets, OnScreenControlsGrowToTouchSizeAroundTheirCentre) {
     ScreenRect big = TouchRect({{0, 0}, {200, 150}});
     EXPECT_EQ(big.min, Vec2(0, 0));
     EXPECT_EQ(big.max, Vec2(200, 150));
+}
+
+// The zombie nights' thumb stick is a touch control: on the desktop it is neither drawn
+// nor in the pointer's way until a finger is used, and goes again with the mouse.
+TEST(Widgets, TheThumbStickShowsOnlyWhileTheTouchControlsDo) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
+    io.DisplaySize = {1280, 720};
+    test::TestEngine e;
+    std::string error;
+    ASSERT_TRUE(LoadUntilLive(*e, "Zombie", false, error)) << error;
+    e->GetApplication().SetScreenSize({1280, 720});
+    FrontEnd front(*e);
+    SceneObject* stick = e.Find("UI/FPS_Controls/Stick");
+    ASSERT_TRUE(stick && stick->ActiveInHierarchy());
+    const ScreenRect r = stick->GetComponent<RectLayout>()->Rect({1280, 720});
+    const Vec2 centre = r.Center();
+    // Widget vertices inside the stick's rect (pixels, y down), as the desktop draws now.
+    auto inStick = [&] {
+        ImGui::NewFrame();
+        WidgetStyle style;
+        style.touchShown = front.TouchControlsShown();
+        ImDrawList& list = *ImGui::GetBackgroundDrawList();
+        DrawWidgets(e->GetWorld(), list, style);
+        int n = 0;
+        for (const ImDrawVert& v : list.VtxBuffer)
+            n += v.pos.x > r.min.x && v.pos.x < r.max.x && v.pos.y > 720 - r.max.y &&
+                 v.pos.y < 720 - r.min.y;
+        ImGui::EndFrame();
+        return n;
+    };
+    auto target = [&] {
+        return Ui::PointerTargetAt(e->GetWorld(), centre, {1280, 720}, front.TouchControlsShown());
+    };
+    EXPECT_EQ(inStick(), 0);
+    EXPECT_NE(target(), stick);
+    front.Tap({640, 360});
+    ASSERT_TRUE(front.TouchControlsShown());
+    EXPECT_GT(inStick(), 20);
+    EXPECT_EQ(target(), stick);
+    front.PointerUsed();
+    EXPECT_EQ(inStick(), 0);
+    ImGui::DestroyContext(context);
 }
 
 // The end screens as the window draws them at 1280 x 720 and at 800 x 600: captions
