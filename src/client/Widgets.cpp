@@ -235,6 +235,8 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             float a = image->alpha * alpha;
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
                 DrawImageFace(list, *image, box, scale, a);
+            // The speaker is a button too: notices and captions keep clear of it.
+            if (iconButton) Drawn().push_back({box.min.x, box.min.y, box.max.x, box.max.y});
         }
         // A button whose component is switched off (a locked level) still shows its face,
         // in the look of one that cannot be pressed.

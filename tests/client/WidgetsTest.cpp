@@ -167,6 +167,27 @@ const char* const kBadSettings =
     "\"mouseSensitivity\" is a number from 0.001 to 10, got \"fast\"; kept as "
     "\"/home/a-player-with-a-long-name/.config/sneakhouse/settings.json.bad\", the other "
     "settings were used";
+const char* const kScreenshotSaved =
+    "Screenshot saved: /home/a-player/.local/share/sneakhouse/screenshots/sneakhouse-12.png";
+
+// Every shown button's rect in pixels, y down, found in the scene rather than in what
+// was drawn: a picture-only button (the speaker) counts as much as a labelled one.
+std::vector<PixelBox> SceneButtons(const World& world, const WidgetStyle& style) {
+    std::vector<PixelBox> out;
+    const float k = style.Scale();
+    world.ForEachRoot([&](SceneObject& root) {
+        std::vector<Button*> buttons;
+        root.GetComponentsInChildren(buttons);
+        for (const Button* b : buttons) {
+            const RectLayout* r = b->Object().GetComponent<RectLayout>();
+            if (!r || !b->Object().ActiveInHierarchy()) continue;
+            ScreenRect rect = r->Rect(style.Layout());
+            out.push_back({rect.min.x * k, style.screen.y - rect.max.y * k, rect.max.x * k,
+                           style.screen.y - rect.min.y * k});
+        }
+    });
+    return out;
+}
 
 // The HUD as drawn: no line of text runs into another or into a button it is not on, and
 // the action buttons keep clear of the bottom middle, where the hand shows the held item.
@@ -269,19 +290,20 @@ TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
                                 << b.x1 << "," << b.y1;
                     EXPECT_FALSE(DrawnText().empty()) << sc.scene << " " << panel;
                     if (sc.hud && !*panel) ExpectApart(sc.scene, window, ui);
-                    // A bad settings file's message, a long path in it, wraps inside the
-                    // window and keeps clear of the buttons.
-                    NoticeBox n =
-                        PlaceNotice(DrawnButtons(), ImGui::GetFont(), kBadSettings, style);
-                    EXPECT_TRUE(inside({n.x0, n.y0, n.x1, n.y1}))
-                        << sc.scene << " " << panel << " at " << window.x << "x" << window.y
-                        << " UI scale " << ui << ": the notice at " << n.x0 << "," << n.y0 << " .. "
-                        << n.x1 << "," << n.y1;
-                    for (const PixelBox& b : DrawnButtons())
-                        EXPECT_FALSE(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1)
+                    // A bad settings file's message and a saved screenshot's path wrap
+                    // inside the window and keep clear of the buttons, the speaker too.
+                    for (const char* notice : {kBadSettings, kScreenshotSaved}) {
+                        NoticeBox n = PlaceNotice(DrawnButtons(), ImGui::GetFont(), notice, style);
+                        EXPECT_TRUE(inside({n.x0, n.y0, n.x1, n.y1}))
                             << sc.scene << " " << panel << " at " << window.x << "x" << window.y
-                            << " UI scale " << ui << ": the notice covers a button at " << b.x0
-                            << "," << b.y0;
+                            << " UI scale " << ui << ": the notice at " << n.x0 << "," << n.y0
+                            << " .. " << n.x1 << "," << n.y1;
+                        for (const PixelBox& b : SceneButtons(e->GetWorld(), style))
+                            EXPECT_FALSE(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1)
+                                << sc.scene << " " << panel << " at " << window.x << "x" << window.y
+                                << " UI scale " << ui << ": \"" << notice
+                                << "\" covers a button at " << b.x0 << "," << b.y0;
+                    }
                     ImGui::EndFrame();
                 }
             if (shown) shown->SetActive(was);
