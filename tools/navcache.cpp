@@ -37,20 +37,23 @@ int main(int argc, char** argv) {
     scenes.beforeGoLive = [&](const Scene& next) {
         outcome = NavMesh::WriteCache(next, writeErrors);
     };
-    int bad = 0;
+    // A scene that does not load gets no cache (its loads bake, and `check` names its
+    // faults); only a file that cannot be written fails the build.
+    int unwritten = 0;
     for (const std::string& name : scenes.List().Names()) {
         DataErrors loadErrors;
         outcome = NavMesh::CacheWrite::Failed;
         writeErrors.clear();
-        if (!scenes.LoadNow(name, loadErrors)) writeErrors = loadErrors;
-        for (const DataError& e : writeErrors)
+        const bool loaded = scenes.LoadNow(name, loadErrors);
+        for (const DataError& e : loaded ? writeErrors : loadErrors)
             std::fprintf(stderr, "sneak_navcache: %s\n", e.Message().c_str());
         static const char* const kSaid[] = {"written", "up to date", "no navigation mesh",
                                             "no navigation mesh; old cache removed", "failed"};
-        std::printf("navigation cache of %s: %s\n", name.c_str(), kSaid[int(outcome)]);
-        bad += outcome == NavMesh::CacheWrite::Failed;
+        std::printf("navigation cache of %s: %s\n", name.c_str(),
+                    loaded ? kSaid[int(outcome)] : "none, the scene does not load");
+        unwritten += loaded && outcome == NavMesh::CacheWrite::Failed;
     }
-    if (bad) return 1;
+    if (unwritten) return 1;
     if (argc == 3) std::ofstream(argv[2]) << "navigation caches made\n";
     return 0;
 }

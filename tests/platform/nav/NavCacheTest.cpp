@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,6 +129,17 @@ TEST_F(NavCacheTest, ADamagedCacheIsSaidAndBakedPast) {
     ASSERT_EQ(Write(), NavMesh::CacheWrite::Written);
     const std::string good = ReadAll(cache);
     const int polygons = Load().PolygonCount();
+    // The tile with a bit of its header changed (its version at 4, its vertex count at 28),
+    // under a checksum that matches it.
+    const auto retiled = [&](size_t offset) {
+        navcache::Tile tile;
+        tile.data.assign(good.begin() + 32, good.end());
+        tile.polyCount = polygons;
+        tile.data[offset] ^= 1;
+        std::uint64_t inputHash = 0;
+        std::memcpy(&inputHash, good.data() + 8, sizeof inputHash);
+        WriteAll(cache, navcache::Encode(inputHash, tile));
+    };
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -146,6 +158,8 @@ TEST_F(NavCacheTest, ADamagedCacheIsSaidAndBakedPast) {
              WriteAll(cache, b);
          },
          "does not match its checksum"},
+        {"a tile of another format", [&] { retiled(4); }, "not of this build's"},
+        {"a tile whose counts do not add up", [&] { retiled(28); }, "where its header needs"},
         {"a folder",
          [&] {
              fs::remove(cache);
