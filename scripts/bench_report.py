@@ -81,6 +81,8 @@ def main():
             shown = ", ".join(
                 f"{k}={fmt_time(v * 1e9, 'ns')}" if k == "per_item" else f"{k}={v:.3g}"
                 for k, v in extra.items())
+            if b.get("label"):
+                shown = ", ".join(x for x in (shown, b["label"]) if x)
             rows.append((prog, b["run_name"], fmt_time(b["real_time"], b["time_unit"]), shown))
 
     soak_csv = src / "soak.csv"
