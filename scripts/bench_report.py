@@ -39,7 +39,8 @@ def fmt_time(value, unit):
 
 def markdown(report, rows, soaks):
     """The figures for the README: the machine and its load, then one table."""
-    context = next((p["context"] for p in report["programs"].values() if p["context"]), {})
+    context = next((p["context"] for p in report["programs"].values()
+                    if "num_cpus" in p["context"]), {})
     load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
     out = [f"Machine: {context.get('num_cpus', '?')} CPUs at "
            f"{context.get('mhz_per_cpu', '?')} MHz, load average {load or '?'} "
