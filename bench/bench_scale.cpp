@@ -56,8 +56,8 @@ void Frames(benchmark::State& state, Kind kind) {
         o->AddComponent<Collider>();
         if (kind == Kind::Bodies || kind == Kind::AwakeBodies) {
             auto* body = o->AddComponent<RigidBody>();
-            body->useGravity = false;
-            body->angularDrag = 0;
+            body->SetUseGravity(false);
+            body->SetAngularDrag(0);
         }
     }
     engine->RunFrame(); // creation and first frames

@@ -28,6 +28,16 @@ void RigidBody::SetFreezeRotation(bool on) {
     Changed();
 }
 
+void RigidBody::SetDrag(float d) {
+    drag = d;
+    Changed();
+}
+
+void RigidBody::SetAngularDrag(float d) {
+    angularDrag = d;
+    Changed();
+}
+
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     if (world_) world_->AddForce(*this, force, mode);
 }
