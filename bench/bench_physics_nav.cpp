@@ -20,11 +20,13 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace sneak;
@@ -153,20 +155,41 @@ bool TimedDirectRay(btCollisionWorld& world, const Ray& r) {
     return hit;
 }
 
-// Both sides must find the same things, or the timings compare nothing.
-int RayDisagreements(btCollisionWorld& world) {
+// Both sides must find the same things, or the timings compare nothing. The facade solves
+// boxes, spheres and capsules exactly; Bullet's convex cast stops once it is within a
+// millimetre of the surface (so along a slanted ray it stops further short) and rounds a
+// box's edges by its margin (4 cm at most). A ray disagrees when the two meet different
+// objects, or the same one with hit points more than 2 mm apart across the surface.
+struct Agreement {
+    int otherObject = 0; // one hits and the other not, or they hit different boxes
+    int apart = 0;       // the same box, over 2 mm apart across its surface
+    double largest = 0;  // the largest gap along the ray where they agree, in metres
+};
+Agreement RayDisagreements(btCollisionWorld& world) {
     PhysicsWorld& physics = g_engine->Physics();
-    int bad = 0;
+    Agreement a;
     for (const Ray& r : g_rays) {
         RaycastHit hit;
         bool ours = physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
         float fraction = 0;
         const btCollisionObject* object = nullptr;
         bool direct = DirectRay(world, r, fraction, object);
-        if (ours != direct || (ours && std::abs(hit.distance - fraction * kRayLength) > 1e-4f))
-            ++bad;
+        // Either world holds the boxes in the order of g_boxes.
+        int index = -1;
+        for (int i = 0; direct && i < world.getNumCollisionObjects(); ++i)
+            if (world.getCollisionObjectArray()[i] == object) index = i;
+        if (ours != direct || (ours && (index < 0 || g_boxes[size_t(index)] != hit.object))) {
+            ++a.otherObject;
+            continue;
+        }
+        if (!ours) continue;
+        const double along = std::abs(hit.distance - fraction * kRayLength);
+        if (along * std::abs(Dot(r.direction, hit.normal)) > 2e-3)
+            ++a.apart;
+        else
+            a.largest = std::max(a.largest, along);
     }
-    return bad;
+    return a;
 }
 
 // --- ray casts ---------------------------------------------------------------------
@@ -382,9 +405,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the boxes' own Bullet world does not match the facade's\n");
         return 1;
     }
-    std::printf("rays that disagree between facade and direct: %d of %d (own world: %d)\n",
-                RayDisagreements(NativeWorld(g_engine->Physics())), kRays,
-                RayDisagreements(g_raw->world));
+    for (auto [what, world] : {std::pair<const char*, btCollisionWorld*>{
+                                   "the facade's world", &NativeWorld(g_engine->Physics())},
+                               {"its own world", &g_raw->world}}) {
+        const Agreement a = RayDisagreements(*world);
+        std::printf("rays where facade and Bullet in %s meet another box: %d of %d; the same "
+                    "box over 2 mm apart: %d; largest gap along a ray otherwise: %.2f mm\n",
+                    what, a.otherObject, kRays, a.apart, a.largest * 1e3);
+    }
 
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
