@@ -48,6 +48,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
         main->co = rb;
     }
     b.main = main;
+    b.object = &src.Object();
+    b.shape = main ? main->collider : nullptr;
+    b.offset = main ? main->offset : Vec3{};
 
     btCollisionShape* shape = main ? main->shape.get() : &b.empty;
     rb->setCollisionShape(shape);
@@ -137,12 +140,17 @@ T* As(Component& comp, const TypeInfo*& known) {
 // Every move of an object with a collider or a body comes here, a written-back body's
 // among them.
 void PhysicsWorld::Impl::TransformChanged(const SceneObject& o) {
+    // A body written back skips itself and its shape without reading either, a pointer
+    // compare each: at thousands of awake bodies those reads are cache misses.
+    const Component* self = writingBack ? writingBack->body : nullptr;
+    const Component* shape = writingBack ? writingBack->shape : nullptr;
     for (const auto& comp : o.Components()) {
+        if (comp.get() == self || comp.get() == shape) continue;
         if (Collider* c = As<Collider>(*comp, colliderType)) {
             // A body's own shape follows the body (SyncBody), never the list.
             if (c->entry_ && c->world_ == owner && !c->entry_->isMain) Queue(*c->entry_);
         } else if (RigidBody* rb = As<RigidBody>(*comp, bodyType)) {
-            if (rb->entry_ && rb->world_ == owner && rb->entry_ != writingBack) Queue(*rb->entry_);
+            if (rb->entry_ && rb->world_ == owner) Queue(*rb->entry_);
         }
     }
 }
@@ -265,9 +273,8 @@ void PhysicsWorld::Impl::WriteBack() {
         b->awake = active;
         const btTransform& t = b->rb->getWorldTransform();
         Quat q = FromBt(t.getRotation());
-        Vec3 offset = b->main ? b->main->offset : Vec3{};
-        Vec3 p = FromBt(t.getOrigin()) - q * offset;
-        SceneObject& o = b->body->Object();
+        Vec3 p = FromBt(t.getOrigin()) - q * b->offset;
+        SceneObject& o = *b->object;
         writingBack = b;
         o.SetRotation(q);
         o.SetPosition(p);

@@ -94,6 +94,10 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rb;
     btEmptyShape empty;
     ColliderEntry* main = nullptr;
+    // Copied from `body` and `main` when it is built, for the write-back's sake.
+    SceneObject* object = nullptr;
+    const Collider* shape = nullptr; // main's collider
+    Vec3 offset;                     // main's
     bool inWorld = false;
     // Settings the body was built with.
     float mass = 1, drag = 0, angularDrag = 0;
