@@ -146,7 +146,7 @@ TEST_F(RayShapesTest, EveryShapeMeetsTheRayWhereBulletDoes) {
         ASSERT_EQ(ours.hit, theirs.hit) << Describe(ours) << " against " << Describe(theirs);
         if (!ours.hit) continue;
         EXPECT_EQ(ours.object, theirs.object);
-        // Bullet's iterative cast stops a few millimetres short of the surface at most.
+        // Bullet's iterative cast stops once it is within a centimetre of the surface.
         EXPECT_NEAR(ours.distance, theirs.distance, 1e-2f) << Describe(theirs);
         EXPECT_GT(Dot(ours.normal, theirs.normal), 0.99f)
             << Describe(ours) << " against " << Describe(theirs);
