@@ -28,8 +28,8 @@ struct EnumNames<ForceMode> {
 // without a collider still falls, and touches nothing.
 //
 // Setters apply at once, and so does a field written by name (a script's `set`, scene
-// data). Code writes through the setters: physics visits a body only when it is told, its
-// object moved or it is awake, so a field written directly waits for one of those.
+// data). Code writes through the setters: physics reads a body's settings only when it is
+// told or its object moved, so a field written directly waits for that.
 class RigidBody : public Component {
 public:
     float mass = 1.0f;
