@@ -403,6 +403,10 @@ void PhysicsWorld::Refresh(RigidBody& b) {
     impl_->needsSync = true;
 }
 
+void PhysicsWorld::RefreshChanged(RigidBody& b) {
+    if (b.entry_ && b.world_ == this && !b.entry_->SettingsMatch(b)) Refresh(b);
+}
+
 void PhysicsWorld::AddForce(RigidBody& b, Vec3 force, ForceMode mode) {
     BodyEntry* e = b.world_ == this ? b.entry_ : nullptr;
     if (!e) return;

@@ -56,7 +56,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnFieldWritten() override { Changed(); }
+    void OnFieldWritten() override;
 
     static void Reflect(TypeBuilder<RigidBody>& t) {
         t.Field("mass", &RigidBody::mass)

@@ -135,6 +135,11 @@ TEST_F(RigidBodyTest, ARestingBodySleepsAndWakesWhenTheGameActsOnIt) {
         engine.Advance(1.0);
         EXPECT_EQ(lock->Position(), rest); // asleep, it stays put exactly
 
+        // A script writing a setting it already has leaves it asleep.
+        ASSERT_TRUE(ScenarioRunner(*engine).RunText("set @Lock:RigidBody mass 0.5\nframes 5\n",
+                                                    "same.scn"));
+        EXPECT_TRUE(physics.IsSleeping(*body));
+
         c.wake(*lock, *body);
         engine.Frames(20);
         EXPECT_FALSE(physics.IsSleeping(*body));
