@@ -20,11 +20,13 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace sneak;
@@ -153,20 +155,70 @@ bool TimedDirectRay(btCollisionWorld& world, const Ray& r) {
     return hit;
 }
 
-// Both sides must find the same things, or the timings compare nothing.
-int RayDisagreements(btCollisionWorld& world) {
+// Both sides must find the same things, or the timings compare nothing. The facade solves
+// boxes, spheres and capsules exactly; Bullet's convex cast stops once it is within a
+// centimetre of the surface (its squared-distance tolerance is 1e-4), so further short along
+// a slanted ray, and rounds a box's edges by its margin (4 cm at most). A ray disagrees when
+// the two meet different objects, or the same one with hit points over 1 cm apart across
+// the surface.
+struct Agreement {
+    int otherObject = 0; // one hits and the other not, or they hit different boxes
+    int bulletOff = 0;   // of those, where Bullet's hit point is over 1 cm off its box
+    int apart = 0;       // the same box, over 1 cm apart across its surface
+    int apartAtEdge = 0; // of those, where the facade's hit is within 4 cm of an edge
+    double largest = 0;  // the largest gap along the ray where they agree, in metres
+};
+
+// How far a point lies outside a box collider, in metres.
+float OutsideBy(const SceneObject& box, Vec3 point) {
+    const Vec3 local = box.Rotation().Inverse() * (point - box.Position());
+    const Vec3 half = box.GetComponent<Collider>()->size * 0.5f;
+    const Vec3 inside{std::clamp(local.x, -half.x, half.x), std::clamp(local.y, -half.y, half.y),
+                      std::clamp(local.z, -half.z, half.z)};
+    return (local - inside).Length();
+}
+
+// Whether a point on a box collider lies within `band` of one of its edges: at least two
+// of its local coordinates are that near a face.
+bool NearAnEdge(const SceneObject& box, Vec3 point, float band) {
+    const Vec3 local = box.Rotation().Inverse() * (point - box.Position());
+    const Vec3 size = box.GetComponent<Collider>()->size;
+    int near = 0;
+    for (auto [c, half] :
+         {std::pair{local.x, size.x / 2}, {local.y, size.y / 2}, {local.z, size.z / 2}})
+        near += std::abs(c) > half - band;
+    return near >= 2;
+}
+Agreement RayDisagreements(btCollisionWorld& world) {
     PhysicsWorld& physics = g_engine->Physics();
-    int bad = 0;
+    Agreement a;
     for (const Ray& r : g_rays) {
         RaycastHit hit;
         bool ours = physics.Raycast(r.origin, r.direction, kRayLength, kMask, hit);
         float fraction = 0;
         const btCollisionObject* object = nullptr;
         bool direct = DirectRay(world, r, fraction, object);
-        if (ours != direct || (ours && std::abs(hit.distance - fraction * kRayLength) > 1e-4f))
-            ++bad;
+        // Either world holds the boxes in the order of g_boxes.
+        int index = -1;
+        for (int i = 0; direct && i < world.getNumCollisionObjects(); ++i)
+            if (world.getCollisionObjectArray()[i] == object) index = i;
+        if (ours != direct || (ours && (index < 0 || g_boxes[size_t(index)] != hit.object))) {
+            ++a.otherObject;
+            if (direct && index >= 0)
+                a.bulletOff += OutsideBy(*g_boxes[size_t(index)],
+                                         r.origin + r.direction * (fraction * kRayLength)) > 1e-2f;
+            continue;
+        }
+        if (!ours) continue;
+        const double along = std::abs(hit.distance - fraction * kRayLength);
+        if (along * std::abs(Dot(r.direction, hit.normal)) > 1.01e-2) {
+            ++a.apart;
+            a.apartAtEdge += NearAnEdge(*hit.object, hit.point, 0.04f);
+        } else {
+            a.largest = std::max(a.largest, along);
+        }
     }
-    return bad;
+    return a;
 }
 
 // --- ray casts ---------------------------------------------------------------------
@@ -382,9 +434,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the boxes' own Bullet world does not match the facade's\n");
         return 1;
     }
-    std::printf("rays that disagree between facade and direct: %d of %d (own world: %d)\n",
-                RayDisagreements(NativeWorld(g_engine->Physics())), kRays,
-                RayDisagreements(g_raw->world));
+    for (auto [what, world] : {std::pair<const char*, btCollisionWorld*>{
+                                   "the facade's world", &NativeWorld(g_engine->Physics())},
+                               {"its own world", &g_raw->world}}) {
+        const Agreement a = RayDisagreements(*world);
+        std::printf("rays where facade and Bullet in %s meet another box: %d of %d (in %d "
+                    "Bullet's hit point is over 1 cm off its box); the same box over 1 cm apart: "
+                    "%d (%d of them within 4 cm of an edge); largest gap "
+                    "along a ray otherwise: %.2f mm\n",
+                    what, a.otherObject, kRays, a.bulletOff, a.apart, a.apartAtEdge,
+                    a.largest * 1e3);
+    }
 
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -46,6 +46,7 @@ void Frames(benchmark::State& state, Kind kind) {
     const int n = int(state.range(0));
     auto engine = MakeHeadlessEngine("bench_scale");
     World& world = engine->GetWorld();
+    std::vector<RigidBody*> bodies;
     for (int i = 0; i < n; ++i) {
         SceneObject* o = world.CreateObject("o" + std::to_string(i));
         o->SetPosition(GridAt(i, n, 0.5f));
@@ -56,8 +57,9 @@ void Frames(benchmark::State& state, Kind kind) {
         o->AddComponent<Collider>();
         if (kind == Kind::Bodies || kind == Kind::AwakeBodies) {
             auto* body = o->AddComponent<RigidBody>();
-            body->useGravity = false;
-            body->angularDrag = 0;
+            body->SetUseGravity(false);
+            body->SetAngularDrag(0);
+            bodies.push_back(body);
         }
     }
     engine->RunFrame(); // creation and first frames
@@ -67,10 +69,8 @@ void Frames(benchmark::State& state, Kind kind) {
             engine->RunFrame();
     // Awake bodies spin in place for ever, never touching; the others rest and fall asleep.
     if (kind == Kind::AwakeBodies)
-        for (int i = 0; i < n; ++i)
-            world.Find("o" + std::to_string(i))
-                ->GetComponent<RigidBody>()
-                ->SetAngularVelocity({0, 3, 0});
+        for (RigidBody* body : bodies)
+            body->SetAngularVelocity({0, 3, 0});
     for (auto _ : state)
         engine->RunFrame();
     state.SetItemsProcessed(state.iterations() * n);

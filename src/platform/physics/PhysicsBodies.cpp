@@ -48,6 +48,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
         main->co = rb;
     }
     b.main = main;
+    b.object = &src.Object();
+    b.shape = main ? main->collider : nullptr;
+    b.offset = main ? main->offset : Vec3{};
 
     btCollisionShape* shape = main ? main->shape.get() : &b.empty;
     rb->setCollisionShape(shape);
@@ -122,22 +125,33 @@ void PhysicsWorld::Impl::Reassign(SceneObject& o) {
 
 // --- sync ---------------------------------------------------------------------------
 
-// Every move of an object with a collider comes here, a written-back body's among them:
-// its colliders are told from the others by their registered type, pointers compared,
-// and only a type the registry does not know pays a dynamic_cast.
+namespace {
+// `comp` as a T when it is one: told by its registered type, pointers compared; only a
+// type the registry does not know pays a dynamic_cast.
+template <class T>
+T* As(Component& comp, const TypeInfo*& known) {
+    if (!known) known = TypeOf<T>();
+    const TypeInfo* type = comp.Type();
+    if (!type || !known) return dynamic_cast<T*>(&comp);
+    return type == known || type->IsA(*known) ? static_cast<T*>(&comp) : nullptr;
+}
+} // namespace
+
+// Every move of an object with a collider or a body comes here, a written-back body's
+// among them.
 void PhysicsWorld::Impl::TransformChanged(const SceneObject& o) {
-    if (!colliderType) colliderType = TypeOf<Collider>();
+    // A body written back skips itself and its shape without reading either, a pointer
+    // compare each: at thousands of awake bodies those reads are cache misses.
+    const Component* self = writingBack ? writingBack->body : nullptr;
+    const Component* shape = writingBack ? writingBack->shape : nullptr;
     for (const auto& comp : o.Components()) {
-        const TypeInfo* type = comp->Type();
-        Collider* c = nullptr;
-        if (type && colliderType) {
-            if (type == colliderType || type->IsA(*colliderType))
-                c = static_cast<Collider*>(comp.get());
-        } else {
-            c = dynamic_cast<Collider*>(comp.get());
+        if (comp.get() == self || comp.get() == shape) continue;
+        if (Collider* c = As<Collider>(*comp, colliderType)) {
+            // A body's own shape follows the body (SyncBody), never the list.
+            if (c->entry_ && c->world_ == owner && !c->entry_->isMain) Queue(*c->entry_);
+        } else if (RigidBody* rb = As<RigidBody>(*comp, bodyType)) {
+            if (rb->entry_ && rb->world_ == owner) Queue(*rb->entry_);
         }
-        // A body's own shape follows the body (SyncBody), never the list.
-        if (c && c->entry_ && c->world_ == owner && !c->entry_->isMain) Queue(*c->entry_);
     }
 }
 
@@ -151,6 +165,18 @@ void PhysicsWorld::Impl::Dequeue(ColliderEntry& e) {
     if (!e.queued) return;
     e.queued = false;
     changed.erase(std::find(changed.begin(), changed.end(), &e));
+}
+
+void PhysicsWorld::Impl::Queue(BodyEntry& b) {
+    if (b.queued) return;
+    b.queued = true;
+    changedBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::Dequeue(BodyEntry& b) {
+    if (!b.queued) return;
+    b.queued = false;
+    changedBodies.erase(std::find(changedBodies.begin(), changedBodies.end(), &b));
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
@@ -170,9 +196,13 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
             proxy->m_collisionFilterGroup = GroupOf(e.layer);
     }
     if (p != e.pos || q != e.rot) {
+        // Most moves are moves alone: the basis is rebuilt only for a turn.
+        btTransform t = e.co->getWorldTransform();
+        if (q != e.rot) t.setRotation(Bt(q));
+        t.setOrigin(Bt(e.offset == Vec3{} ? p : p + q * e.offset));
         e.pos = p;
         e.rot = q;
-        e.co->setWorldTransform(PoseOf(&e, p, q));
+        e.co->setWorldTransform(t);
         world.updateSingleAabb(e.co);
     }
 }
@@ -184,8 +214,11 @@ void PhysicsWorld::Impl::SyncChanged() {
         SyncCollider(*e);
     }
     changed.clear();
-    for (size_t i = 0; i < bodies.size(); ++i)
-        if (BodyEntry* b = bodies[i].get()) SyncBody(*b);
+    for (BodyEntry* b : changedBodies) {
+        b->queued = false;
+        SyncBody(*b);
+    }
+    changedBodies.clear();
     syncedFrame = clock.Frame();
     needsSync = false;
 }
@@ -193,6 +226,8 @@ void PhysicsWorld::Impl::SyncChanged() {
 void PhysicsWorld::Impl::SyncAll() {
     for (size_t i = 0; i < colliders.size(); ++i)
         if (ColliderEntry* e = colliders[i].get()) SyncCollider(*e);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        if (BodyEntry* b = bodies[i].get()) Queue(*b);
     SyncChanged();
 }
 
@@ -238,11 +273,12 @@ void PhysicsWorld::Impl::WriteBack() {
         b->awake = active;
         const btTransform& t = b->rb->getWorldTransform();
         Quat q = FromBt(t.getRotation());
-        Vec3 offset = b->main ? b->main->offset : Vec3{};
-        Vec3 p = FromBt(t.getOrigin()) - q * offset;
-        SceneObject& o = b->body->Object();
+        Vec3 p = FromBt(t.getOrigin()) - q * b->offset;
+        SceneObject& o = *b->object;
+        writingBack = b;
         o.SetRotation(q);
         o.SetPosition(p);
+        writingBack = nullptr;
         b->pos = o.Position();
         b->rot = o.Rotation();
     }
@@ -325,8 +361,12 @@ void PhysicsWorld::Add(RigidBody& b) {
     e.rb = std::make_unique<btRigidBody>(info);
     b.world_ = this;
     b.entry_ = &e;
+    b.Object().WatchTransform(&m);
     m.RebuildBody(e);
     m.Reassign(b.Object());
+    // Each body is queued once at most: sized here, the queue never grows in a frame.
+    if (m.changedBodies.capacity() < m.bodies.size())
+        m.changedBodies.reserve(std::max(m.bodies.size(), 2 * m.changedBodies.capacity()));
     m.needsSync = true;
 }
 
@@ -336,6 +376,8 @@ void PhysicsWorld::Remove(RigidBody& b) {
     Impl& m = *impl_;
     if (e->inWorld) m.world.removeRigidBody(e->rb.get());
     e->inWorld = false;
+    m.Dequeue(*e);
+    b.Object().UnwatchTransform(&m);
     if (ColliderEntry* main = e->main) {
         main->isMain = false;
         main->co = nullptr;
@@ -359,6 +401,10 @@ void PhysicsWorld::Refresh(RigidBody& b) {
     if (!b.entry_ || b.world_ != this) return;
     impl_->RebuildBody(*b.entry_);
     impl_->needsSync = true;
+}
+
+void PhysicsWorld::RefreshChanged(RigidBody& b) {
+    if (b.entry_ && b.world_ == this && !b.entry_->SettingsMatch(b)) Refresh(b);
 }
 
 void PhysicsWorld::AddForce(RigidBody& b, Vec3 force, ForceMode mode) {

@@ -94,13 +94,18 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rb;
     btEmptyShape empty;
     ColliderEntry* main = nullptr;
+    // Copied from `body` and `main` when it is built, for the write-back's sake.
+    SceneObject* object = nullptr;
+    const Collider* shape = nullptr; // main's collider
+    Vec3 offset;                     // main's
     bool inWorld = false;
     // Settings the body was built with.
     float mass = 1, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = true, freeze = false;
     Vec3 pos; // object pose last pushed in or written back
     Quat rot;
-    bool awake = true; // awake at the last write-back
+    bool awake = true;   // awake at the last write-back
+    bool queued = false; // in `changedBodies`
 
     bool Dynamic() const { return !kinematic; }
     bool SettingsMatch(const RigidBody& b) const {
@@ -119,6 +124,14 @@ inline ColliderEntry* EntryOf(const btBroadphaseProxy* p) {
 inline bool IsDynamicShape(const ColliderEntry& e) {
     return e.isMain && e.body && e.body->Dynamic();
 }
+
+// Boxes, spheres and capsules along Y: the shapes a ray meets in closed form.
+bool IsPrimitive(const btCollisionShape& shape);
+// The ray from→to against such a shape at `pose`: true when it enters the shape nearer
+// than `fraction` (of the ray), which becomes the hit's, with the world normal there. An
+// origin inside the shape, or a ray of no length, is no hit.
+bool RayPrimitive(const btVector3& from, const btVector3& to, const btTransform& pose,
+                  const btCollisionShape& shape, btScalar& fraction, btVector3& normal);
 
 // Which pairs the narrow phase looks at: never parts of one body; a trigger against
 // anything with a body on one side; solid colliders when one side is dynamic.
@@ -215,6 +228,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         for (auto& b : bodies)
             if (b) {
                 if (b->inWorld) world.removeRigidBody(b->rb.get());
+                b->body->Object().UnwatchTransform(this);
                 b->body->world_ = nullptr;
                 b->body->entry_ = nullptr;
             }
@@ -232,11 +246,14 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     SlotPool<ColliderEntry> colliders;
     SlotPool<BodyEntry> bodies;
     const TypeInfo* colliderType = nullptr; // once registered
+    const TypeInfo* bodyType = nullptr;
     uint32_t nextSerial = 1;
-    // Colliders whose object moved (or was scaled) since the last sync. Static colliders
-    // that stay put are never visited; bodies, few and mostly moving, are checked each
-    // step and before the first query of a frame.
+    // Colliders and bodies whose object moved (or was scaled) since the last sync: what
+    // stays put is never visited, a sleeping body included. A body's settings apply when
+    // they are set, and its own write-back is no move.
     std::vector<ColliderEntry*> changed;
+    std::vector<BodyEntry*> changedBodies;
+    const BodyEntry* writingBack = nullptr;
     uint64_t syncedFrame = UINT64_MAX;
     bool needsSync = true;
 
@@ -284,11 +301,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     void TransformChanged(const SceneObject& o) override;
     void Queue(ColliderEntry& e);
     void Dequeue(ColliderEntry& e);
+    void Queue(BodyEntry& b);
+    void Dequeue(BodyEntry& b);
     void SyncCollider(ColliderEntry& e);
-    // What moved and every body; queries do it once a frame (or after a step or a
-    // change of colliders or bodies), so moves made later in a frame wait for the next.
+    // What moved; queries do it once a frame (or after a step or a change of colliders
+    // or bodies), so moves made later in a frame wait for the next.
     void SyncChanged();
-    // Every collider, changed or not, with its layer group: for the native world.
+    // Every collider and body, changed or not, with its layer group: for the native world.
     void SyncAll();
     void SyncBody(BodyEntry& b);
     void EnsureSynced();

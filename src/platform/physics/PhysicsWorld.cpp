@@ -11,31 +11,6 @@ const std::string& Collision::Tag() const {
     return object ? object->tag : none;
 }
 
-namespace {
-
-// Nearest hit on a layer of the mask. The layer is read from the object at query time,
-// so a layer changed this frame already counts.
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask, bool triggers,
-                const BodyEntry* ignore)
-        : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers), ignore_(ignore) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ColliderEntry* e = EntryOf(proxy);
-        if (!e) return false;
-        unsigned layer = unsigned(e->collider->Object().layer);
-        if (layer > 31 || !(mask_ >> layer & 1u)) return false;
-        if (e->trigger && !triggers_) return false;
-        return !ignore_ || e->body != ignore_;
-    }
-
-    uint32_t mask_;
-    bool triggers_;
-    const BodyEntry* ignore_;
-};
-
-} // namespace
-
 // --- the Bullet world -----------------------------------------------------------------
 
 void BodyIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
@@ -138,33 +113,6 @@ void PhysicsWorld::Step(float dt) {
     m.world.stepSimulation(dt, 0);
     m.WriteBack();
     m.Report();
-}
-
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                           RaycastHit& hit, QueryTriggers triggers, const RigidBody* ignore) {
-    float len = direction.Length();
-    if (!(len > 1e-8f) || !(maxDistance > 0) || layerMask == 0) return false;
-    maxDistance = std::min(maxDistance, kMaxRayDistance);
-    Impl& m = *impl_;
-    m.EnsureSynced();
-    // A unit direction is used as given: the convex casts are iterative, and the same
-    // input should give the same hit.
-    Vec3 dir = std::fabs(len - 1) < 1e-6f ? direction : direction / len;
-    btVector3 from = Bt(origin), to = Bt(origin + dir * maxDistance);
-    bool hitTriggers =
-        triggers == QueryTriggers::UseDefault ? queriesHitTriggers : triggers == QueryTriggers::Hit;
-    RayCallback cb(from, to, layerMask, hitTriggers,
-                   ignore && ignore->world_ == this ? ignore->entry_ : nullptr);
-    m.world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    ColliderEntry* e = EntryOf(cb.m_collisionObject);
-    hit.collider = e->collider;
-    hit.object = &e->collider->Object();
-    hit.rigidBody = e->body ? e->body->body : nullptr;
-    hit.point = FromBt(cb.m_hitPointWorld);
-    hit.normal = FromBt(cb.m_hitNormalWorld);
-    hit.distance = float(cb.m_closestHitFraction) * maxDistance;
-    return true;
 }
 
 btDiscreteDynamicsWorld& NativeWorld(PhysicsWorld& w) {

@@ -75,6 +75,7 @@ public:
     void Add(RigidBody& b);
     void Remove(RigidBody& b);
     void Refresh(RigidBody& b);
+    void RefreshChanged(RigidBody& b); // only when a setting differs from the built body's
     void AddForce(RigidBody& b, Vec3 force, ForceMode mode);
     Vec3 Velocity(const RigidBody& b) const;
     void SetVelocity(RigidBody& b, Vec3 v);

@@ -8,6 +8,12 @@ void RigidBody::Changed() {
     if (world_) world_->Refresh(*this);
 }
 
+// A field written by name (an animated one every frame, perhaps) rebuilds the body only
+// when a setting changed, so rewriting a value does not wake a sleeping body.
+void RigidBody::OnFieldWritten() {
+    if (world_) world_->RefreshChanged(*this);
+}
+
 void RigidBody::SetKinematic(bool kinematic) {
     isKinematic = kinematic;
     Changed();
@@ -25,6 +31,16 @@ void RigidBody::SetMass(float m) {
 
 void RigidBody::SetFreezeRotation(bool on) {
     freezeRotation = on;
+    Changed();
+}
+
+void RigidBody::SetDrag(float d) {
+    drag = d;
+    Changed();
+}
+
+void RigidBody::SetAngularDrag(float d) {
+    angularDrag = d;
     Changed();
 }
 

@@ -27,7 +27,9 @@ struct EnumNames<ForceMode> {
 // there is none); other colliders of the object and its children move with it. A body
 // without a collider still falls, and touches nothing.
 //
-// Setters apply at once; a field written directly is picked up at the next physics sync.
+// Setters apply at once, and so does a field written by name (a script's `set`, scene
+// data). Code writes through the setters: physics reads a body's settings only when it is
+// told or its object moved, so a field written directly waits for that.
 class RigidBody : public Component {
 public:
     float mass = 1.0f;
@@ -42,6 +44,8 @@ public:
     void SetUseGravity(bool on);
     void SetMass(float m);
     void SetFreezeRotation(bool on);
+    void SetDrag(float d);
+    void SetAngularDrag(float d);
 
     // Ignored by a kinematic body or one that is not in the world.
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
@@ -52,6 +56,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnFieldWritten() override;
 
     static void Reflect(TypeBuilder<RigidBody>& t) {
         t.Field("mass", &RigidBody::mass)

@@ -13,14 +13,18 @@
 namespace sneak::test {
 namespace {
 
-// A box on layer 3 under an empty parent, a lone box on layer 4, rays cast down +Z.
+// A box on layer 3 under an empty parent, a lone box on layer 4, a kinematic body on layer 6
+// under another parent; rays cast down +Z.
 constexpr const char* kScene = R"({
   "objects": [
     { "name": "Rig", "transform": { "position": [0, 0, 0] }, "children": [
       { "name": "Box", "layer": 3, "transform": { "position": [0, 0, 5] },
         "collider": { "shape": "box", "size": [1, 1, 1] } } ] },
     { "name": "Lone", "layer": 4, "transform": { "position": [0, 0, 8] },
-      "collider": { "shape": "box", "size": [1, 1, 1] } }
+      "collider": { "shape": "box", "size": [1, 1, 1] } },
+    { "name": "Cart", "children": [
+      { "name": "Car", "layer": 6, "transform": { "position": [5, 0, 5] },
+        "collider": { "shape": "box", "size": [1, 1, 1] }, "rigidbody": { "isKinematic": true } } ] }
   ]
 })";
 
@@ -63,6 +67,28 @@ TEST_F(PhysicsSyncTest, AMovedParentCarriesItsChildsCollider) {
     engine.Find("Rig/Box")->SetLocalPosition({0, 0, 7});
     engine->Physics().SyncTransforms();
     EXPECT_EQ(Cast(3), "6.5");
+}
+
+// A body is visited only when its object moved or it was told; a move or scale from above
+// counts as its own.
+TEST_F(PhysicsSyncTest, ABodyFollowsWhatMovesItsObject) {
+    EXPECT_EQ(Cast(6, 5), "4.5");
+    SceneObject* cart = engine.Find("Cart");
+    cart->SetPosition({0, 0, 2});
+    engine.Frames(1);
+    EXPECT_EQ(Cast(6, 5), "6.5");
+    cart->SetPosition({0, 0, 0});
+    cart->SetLocalScale({1, 1, 2});
+    engine.Frames(1);
+    EXPECT_EQ(Cast(6, 5), "9");
+    // Frames with nothing moved leave it where it is.
+    engine.Frames(3);
+    EXPECT_EQ(Cast(6, 5), "9");
+    // Made dynamic by a script, it falls out of the ray's path.
+    ScenarioRunner runner(*engine);
+    ASSERT_TRUE(
+        runner.RunText("set @Cart/Car:RigidBody isKinematic false\nframes 30\n", "fall.scn"));
+    EXPECT_EQ(Cast(6, 5), "-");
 }
 
 TEST_F(PhysicsSyncTest, AColliderReenabledAfterAMoveIsWhereItsObjectIs) {

@@ -1,4 +1,5 @@
 #include "platform/physics/RigidBody.hpp"
+#include "platform/app/Scenario.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Collision.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
@@ -39,9 +40,9 @@ protected:
 };
 
 TEST_F(RigidBodyTest, KinematicLockHoldsUntilMadeDynamic) {
-    // Both ways of switching: the setter, and the field read at the next sync.
+    // Both ways of switching: the setter, and the field written by a script.
     for (bool useSetter : {true, false}) {
-        SCOPED_TRACE(useSetter ? "setter" : "field");
+        SCOPED_TRACE(useSetter ? "setter" : "script");
         SceneObject* lock = engine.Find("Lock");
         auto* body = lock->GetComponent<RigidBody>();
         lock->SetPosition({0, 3, 0});
@@ -53,7 +54,8 @@ TEST_F(RigidBodyTest, KinematicLockHoldsUntilMadeDynamic) {
         if (useSetter)
             body->SetKinematic(false);
         else
-            body->isKinematic = false;
+            ASSERT_TRUE(ScenarioRunner(*engine).RunText("set @Lock:RigidBody isKinematic false\n",
+                                                        "field.scn"));
         engine.Advance(0.3); // falling: 3 - g t^2 / 2 = 2.56 at 0.3 s
         EXPECT_NEAR(lock->Position().y, 3.0f - 0.5f * 9.81f * 0.09f, 0.1f);
         engine.Advance(2.0);
@@ -79,7 +81,7 @@ TEST_F(RigidBodyTest, ImpulseGivesVelocityImpulseOverMass) {
         SCOPED_TRACE(mass);
         body->SetVelocity({});
         puck->SetPosition({6, 5, 0});
-        body->mass = mass;
+        body->SetMass(mass);
         body->AddForce({0, 0, 10}, ForceMode::Impulse);
         EXPECT_NEAR(body->Velocity().z, 10 / mass, 1e-4f);
         engine.Advance(1.0);
@@ -132,6 +134,11 @@ TEST_F(RigidBodyTest, ARestingBodySleepsAndWakesWhenTheGameActsOnIt) {
         EXPECT_NEAR(rest.y, 0.25f, 0.03f);
         engine.Advance(1.0);
         EXPECT_EQ(lock->Position(), rest); // asleep, it stays put exactly
+
+        // A script writing a setting it already has leaves it asleep.
+        ASSERT_TRUE(ScenarioRunner(*engine).RunText("set @Lock:RigidBody mass 0.5\nframes 5\n",
+                                                    "same.scn"));
+        EXPECT_TRUE(physics.IsSleeping(*body));
 
         c.wake(*lock, *body);
         engine.Frames(20);

@@ -128,7 +128,7 @@ TEST_F(TriggerTest, StaticCollidersNeverReportToEachOther) {
     engine.Frames(5);
     EXPECT_TRUE(g_reports.empty());
     // A kinematic body is enough.
-    walker->GetComponent<RigidBody>()->isKinematic = true;
+    walker->GetComponent<RigidBody>()->SetKinematic(true);
     walker->GetComponent<RigidBody>()->SetEnabled(true);
     engine.Frames(3);
     ASSERT_FALSE(g_reports.empty());
