@@ -1,9 +1,12 @@
 // Loading each scene of the scene list, and each test fixture scene, outside the frame
 // loop: read, parse, prefabs, build and go live, as `load` and `load-file` do (ms). And
 // start-up through the real command: from process start to the first frame of a live
-// "GamePlay" (`sneakhouse run` of a one-line `load GamePlay` script, until it exits).
+// "GamePlay" (`sneakhouse run` of a one-line `load GamePlay` script, until it exits); its
+// label says whether the scene's navigation mesh came from the cache beside it or a bake.
 
 #include "BenchMedians.hpp"
+#include "platform/nav/NavMesh.hpp"
+#include "platform/nav/NavigationSystem.hpp"
 #include "support/HeadlessEngine.hpp"
 
 #include <benchmark/benchmark.h>
@@ -55,8 +58,20 @@ void LoadFile(benchmark::State& state, std::filesystem::path file) {
     }
 }
 
+// Where a fresh load of "GamePlay" gets its navigation mesh, as the spawned command does.
+const char* NavSource() {
+    NavMesh::ForgetBakes();
+    DataErrors errors;
+    g_engine->Scenes().LoadNow("GamePlay", errors);
+    const NavMesh* mesh = g_engine->Navigation().Mesh();
+    return !mesh               ? "no navigation mesh"
+           : mesh->FromCache() ? "navigation mesh from its cache"
+                               : "navigation mesh baked (no cache of this scene data)";
+}
+
 void StartUp(benchmark::State& state) {
     namespace fs = std::filesystem;
+    state.SetLabel(NavSource());
     std::string dirTemplate = (fs::temp_directory_path() / "bench_scenes_XXXXXX").string();
     if (!mkdtemp(dirTemplate.data())) {
         state.SkipWithError("no temporary folder");

@@ -39,7 +39,8 @@ def fmt_time(value, unit):
 
 def markdown(report, rows, soaks):
     """The figures for the README: the machine and its load, then one table."""
-    context = next((p["context"] for p in report["programs"].values() if p["context"]), {})
+    context = next((p["context"] for p in report["programs"].values()
+                    if "num_cpus" in p["context"]), {})
     load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
     out = [f"Machine: {context.get('num_cpus', '?')} CPUs at "
            f"{context.get('mhz_per_cpu', '?')} MHz, load average {load or '?'} "
@@ -81,6 +82,8 @@ def main():
             shown = ", ".join(
                 f"{k}={fmt_time(v * 1e9, 'ns')}" if k == "per_item" else f"{k}={v:.3g}"
                 for k, v in extra.items())
+            if b.get("label"):
+                shown = ", ".join(x for x in (shown, b["label"]) if x)
             rows.append((prog, b["run_name"], fmt_time(b["real_time"], b["time_unit"]), shown))
 
     soak_csv = src / "soak.csv"

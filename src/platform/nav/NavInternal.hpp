@@ -24,6 +24,7 @@ struct NavMesh::Impl {
     dtQueryFilter filter;
     float extents[3] = {1, 3, 1};
     int polyCount = 0;
+    bool fromCache = false;
     // Scratch space for queries: nothing is allocated per query.
     dtPolyRef polys[kMaxPathPolys];
     float straight[kMaxStraightCorners * 3];

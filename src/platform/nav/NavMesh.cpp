@@ -1,5 +1,7 @@
 #include "platform/nav/NavMesh.hpp"
 
+#include "platform/log/Log.hpp"
+#include "platform/nav/NavCache.hpp"
 #include "platform/nav/NavInternal.hpp"
 #include "platform/nav/NavMeshSettings.hpp"
 #include "platform/nav/NavMeshSource.hpp"
@@ -17,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -442,8 +446,8 @@ bool BakeTile(const NavBakeInput& input, std::vector<unsigned char>& tile, int& 
 struct BakeResult {
     NavBakeInput input;
     bool ok = false;
-    std::vector<unsigned char> tile;
-    int polyCount = 0;
+    bool fromCache = false;
+    navcache::Tile tile;
     std::string error;
 };
 struct BakeMemo {
@@ -451,6 +455,11 @@ struct BakeMemo {
     std::mutex mutex;
     std::vector<BakeResult> results; // the most recent first
 };
+
+BakeMemo& Memo() {
+    static BakeMemo memo;
+    return memo;
+}
 
 template <class T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
@@ -464,35 +473,50 @@ bool SameInput(const NavBakeInput& a, const NavBakeInput& b) {
            a.walkable == b.walkable;
 }
 
+// The cached tile when the file beside the scene was made from this very input, else a
+// bake; a damaged file is said in the log and baked past.
+void BakeOrRead(const NavBakeInput& input, const std::filesystem::path& cacheFile, BakeResult& r) {
+    if (!cacheFile.empty()) {
+        std::string why;
+        switch (navcache::Load(cacheFile, navcache::InputHash(input), r.tile, why)) {
+        case navcache::Read::Used:
+            r.ok = r.fromCache = true;
+            return;
+        case navcache::Read::Broken:
+            Log::Warning("navigation mesh cache \"" + cacheFile.string() +
+                         "\" is not used: " + why + "; baking the mesh instead");
+            break;
+        case navcache::Read::Missing:
+        case navcache::Read::Stale:
+            break;
+        }
+        r.tile = {};
+    }
+    r.ok = BakeTile(input, r.tile.data, r.tile.polyCount, r.error);
+}
+
+std::unique_ptr<NavMesh> BakeKept(const NavBakeInput& input, const std::filesystem::path& cacheFile,
+                                  std::string& error);
+
 } // namespace
 
 std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& error) {
-    static BakeMemo memo;
-    std::vector<unsigned char> tile;
-    int polyCount = 0;
-    {
-        std::lock_guard lock(memo.mutex);
-        auto& kept = memo.results;
-        auto found = std::find_if(kept.begin(), kept.end(),
-                                  [&](const BakeResult& r) { return SameInput(r.input, input); });
-        if (found == kept.end()) {
-            BakeResult r;
-            r.ok = BakeTile(input, r.tile, r.polyCount, r.error);
-            r.input = input;
-            if (kept.size() == BakeMemo::kKept) kept.pop_back();
-            kept.insert(kept.begin(), std::move(r));
-        } else {
-            std::rotate(kept.begin(), found, found + 1);
-        }
-        const BakeResult& r = kept.front();
-        if (!r.ok) {
-            error = r.error;
-            return nullptr;
-        }
-        tile = r.tile;
-        polyCount = r.polyCount;
-    }
-    const NavBakeSettings& s = input.settings;
+    return BakeKept(input, {}, error);
+}
+
+bool NavMesh::FromCache() const {
+    return impl_->fromCache;
+}
+
+void NavMesh::ForgetBakes() {
+    BakeMemo& memo = Memo();
+    std::lock_guard lock(memo.mutex);
+    memo.results.clear();
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromTile(const NavBakeSettings& s,
+                                           const std::vector<unsigned char>& tile, int polyCount,
+                                           bool fromCache, std::string& error) {
     // Detour owns and frees the tile it is given.
     auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
     if (!data) {
@@ -506,6 +530,7 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     Impl& m = *out->impl_;
     m.settings = s;
     m.polyCount = polyCount;
+    m.fromCache = fromCache;
     m.mesh = dtAllocNavMesh();
     if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
         dtFree(data);
@@ -523,6 +548,53 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavBakeInput& input, std::string& e
     m.extents[2] = horizontal;
     return out;
 }
+
+namespace {
+
+std::unique_ptr<NavMesh> BakeKept(const NavBakeInput& input, const std::filesystem::path& cacheFile,
+                                  std::string& error) {
+    BakeMemo& memo = Memo();
+    navcache::Tile tile;
+    bool fromCache = false;
+    {
+        std::lock_guard lock(memo.mutex);
+        auto& kept = memo.results;
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](const BakeResult& r) { return SameInput(r.input, input); });
+        if (found == kept.end()) {
+            BakeResult r;
+            BakeOrRead(input, cacheFile, r);
+            r.input = input;
+            if (kept.size() == BakeMemo::kKept) kept.pop_back();
+            kept.insert(kept.begin(), std::move(r));
+        } else {
+            std::rotate(kept.begin(), found, found + 1);
+        }
+        const BakeResult& r = kept.front();
+        if (!r.ok) {
+            error = r.error;
+            return nullptr;
+        }
+        tile = r.tile;
+        fromCache = r.fromCache;
+    }
+    return NavMesh::FromTile(input.settings, tile.data, tile.polyCount, fromCache, error);
+}
+
+// Of a scene's marked objects, checked as every load checks them; false with errors when
+// they give no mesh. An empty input means nothing is marked.
+bool GatherWalkable(const Scene& scene, NavBakeInput& input, DataErrors& errors) {
+    if (!NavMesh::Gather(scene, input, errors)) return false;
+    if (input.indices.empty()) return true;
+    if (std::find(input.walkable.begin(), input.walkable.end(), true) == input.walkable.end()) {
+        errors.push_back({scene.file, "/objects",
+                          "objects are marked for the navigation mesh but none is walkable"});
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool NavMesh::Gather(const Scene& scene, NavBakeInput& input, DataErrors& errors) {
     size_t before = errors.size();
@@ -592,18 +664,44 @@ bool NavMesh::Gather(const Scene& scene, NavBakeInput& input, DataErrors& errors
 
 std::unique_ptr<NavMesh> NavMesh::Bake(const Scene& scene, DataErrors& errors) {
     NavBakeInput input;
-    if (!Gather(scene, input, errors)) return nullptr;
-    if (input.indices.empty()) return nullptr; // nothing marked: no mesh, and no fault
-    if (std::find(input.walkable.begin(), input.walkable.end(), true) == input.walkable.end()) {
-        errors.push_back({scene.file, "/objects",
-                          "objects are marked for the navigation mesh but none is walkable"});
-        return nullptr;
-    }
+    if (!GatherWalkable(scene, input, errors) || input.indices.empty()) return nullptr;
     std::string error;
-    std::unique_ptr<NavMesh> mesh = Bake(input, error);
+    std::unique_ptr<NavMesh> mesh = BakeKept(input, navcache::FileFor(scene.file), error);
     if (!mesh)
         errors.push_back({scene.file, "/objects", "the navigation mesh does not build: " + error});
     return mesh;
+}
+
+NavMesh::CacheWrite NavMesh::WriteCache(const Scene& scene, DataErrors& errors) {
+    const std::filesystem::path file = navcache::FileFor(scene.file);
+    if (file.empty()) {
+        errors.push_back({scene.file, "", "not a .scene.json file: no place for its cache"});
+        return CacheWrite::Failed;
+    }
+    NavBakeInput input;
+    if (!GatherWalkable(scene, input, errors)) return CacheWrite::Failed;
+    std::error_code ec;
+    if (input.indices.empty()) { // nothing marked: no file, so none goes stale
+        return std::filesystem::remove(file, ec) ? CacheWrite::Removed : CacheWrite::NoMesh;
+    }
+    // Always a fresh bake: the file being refreshed is never its own source.
+    navcache::Tile tile;
+    std::string error;
+    if (!BakeTile(input, tile.data, tile.polyCount, error)) {
+        errors.push_back({scene.file, "/objects", "the navigation mesh does not build: " + error});
+        return CacheWrite::Failed;
+    }
+    const std::string bytes = navcache::Encode(navcache::InputHash(input), tile);
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (in && std::string(std::istreambuf_iterator<char>(in), {}) == bytes)
+            return CacheWrite::UpToDate;
+    }
+    if (!navcache::Save(file, bytes, error)) {
+        errors.push_back({file.string(), "", error});
+        return CacheWrite::Failed;
+    }
+    return CacheWrite::Written;
 }
 
 } // namespace sneak

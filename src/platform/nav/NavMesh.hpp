@@ -42,12 +42,21 @@ public:
     static std::unique_ptr<NavMesh> Bake(const Scene& scene, DataErrors& errors);
     // The input a scene bakes from; false with errors when its marks are unusable.
     static bool Gather(const Scene& scene, NavBakeInput& input, DataErrors& errors);
+    // Bakes the scene afresh into the cache file beside its scene file, which scene bakes
+    // use while it was made from the same input. Failed with errors; NoMesh (or Removed,
+    // with an old file gone) for a scene with nothing marked.
+    enum class CacheWrite { Written, UpToDate, NoMesh, Removed, Failed };
+    static CacheWrite WriteCache(const Scene& scene, DataErrors& errors);
+    // Drops the bakes kept in the process, so the next bake of a scene reads or bakes.
+    static void ForgetBakes();
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
     const NavBakeSettings& Settings() const;
+    // True when the mesh came from a scene's cache file rather than a bake.
+    bool FromCache() const;
     int PolygonCount() const;
     // Half size of the box in which points snap to the mesh for paths and agents.
     Vec3 QueryExtents() const;
@@ -62,6 +71,11 @@ public:
 
     struct Impl;
     Impl& Internal() const { return *impl_; }
+
+    // A mesh on a baked Detour tile; null with the reason in `error`.
+    static std::unique_ptr<NavMesh> FromTile(const NavBakeSettings& settings,
+                                             const std::vector<unsigned char>& tile, int polyCount,
+                                             bool fromCache, std::string& error);
 
 private:
     NavMesh();
