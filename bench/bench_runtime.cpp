@@ -1,5 +1,5 @@
 // Frame dispatch and routine resume, each beside its floor in the same run (medians of
-// three interleaved repetitions by default).
+// three interleaved repetitions by default; routine resumes also paired sample by sample).
 
 #include "BenchMedians.hpp"
 #include "game/GameTypes.hpp"
@@ -9,8 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <coroutine>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace sneak;
@@ -81,33 +84,21 @@ BENCHMARK(VirtualCallFloor);
 
 // --- routines --------------------------------------------------------------------------
 
+// Each side does the same work a pass: a counter bumped, then a one-frame wait.
 class Waiter : public Component {
 public:
+    int frames = 0;
     Routine Loop() {
-        for (;;)
+        for (;;) {
+            ++frames;
             co_await NextFrame();
+        }
     }
     static void Reflect(TypeBuilder<Waiter>&) {}
 };
 
-void RoutineResume(benchmark::State& state) {
-    Clock clock;
-    Scheduler scheduler(clock);
-    World world(scheduler, clock);
-    SceneObject* o = world.CreateObject("w");
-    auto* waiter = o->AddComponent<Waiter>();
-    for (int i = 0; i < kObjects; ++i)
-        scheduler.Start(waiter->Loop(), {waiter, waiter->GetHandle()});
-    for (auto _ : state) {
-        clock.BeginFrame(Clock::kHeadlessDt);
-        scheduler.Tick();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(RoutineResume);
-
 // The fair floor for a routine: a bare coroutine whose handle is resumed directly, with
-// the same one-frame wait in an endless loop, and no clock, owner or scheduler.
+// the same pass in an endless loop, and no clock, owner or scheduler.
 struct BareCoroutine {
     struct promise_type {
         BareCoroutine get_return_object() {
@@ -128,35 +119,81 @@ BareCoroutine BareLoop(int& frames) {
     }
 }
 
-void RawCoroutineResume(benchmark::State& state) {
-    int frames = 0;
-    std::vector<std::coroutine_handle<>> handles;
-    for (int i = 0; i < kObjects; ++i)
-        handles.push_back(BareLoop(frames).handle);
-    for (auto _ : state)
-        for (std::coroutine_handle<> h : handles)
-            h.resume();
-    benchmark::DoNotOptimize(frames);
-    for (std::coroutine_handle<> h : handles)
-        h.destroy();
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(RawCoroutineResume);
-
 [[gnu::noinline]] void Plain(int& x) {
     ++x;
     benchmark::ClobberMemory();
 }
 
-void FunctionCallFloor(benchmark::State& state) {
-    int x = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kObjects; ++i)
-            Plain(x);
-    benchmark::DoNotOptimize(x);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+double Median(std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
 }
-BENCHMARK(FunctionCallFloor);
+
+// N routines owned by a component, each resumed once a frame by the scheduler, beside N
+// bare coroutines resumed in a loop and N plain calls. A busy machine changes speed from
+// one moment to the next, so the three are not timed one after another over seconds: each
+// iteration times one short sample of each (about 4,000 resumes, a few microseconds of
+// wall time), in a rotating order, and each side's figure is the median of its samples.
+// A sample cut by the machine's other work lands in the tail, away from the median.
+void RoutineResume(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const int sweeps = std::max(1, 4000 / n);
+    Clock clock;
+    Scheduler scheduler(clock);
+    World world(scheduler, clock);
+    auto* waiter = world.CreateObject("w")->AddComponent<Waiter>();
+    for (int i = 0; i < n; ++i)
+        scheduler.Start(waiter->Loop(), {waiter, waiter->GetHandle()});
+    int bareFrames = 0, calls = 0;
+    std::vector<std::coroutine_handle<>> bare;
+    for (int i = 0; i < n; ++i)
+        bare.push_back(BareLoop(bareFrames).handle);
+
+    using Steady = std::chrono::steady_clock;
+    const auto sample = [&](int side) {
+        const Steady::time_point start = Steady::now();
+        for (int s = 0; s < sweeps; ++s) {
+            if (side == 0) {
+                clock.BeginFrame(Clock::kHeadlessDt);
+                scheduler.Tick();
+            } else if (side == 1) {
+                for (std::coroutine_handle<> h : bare)
+                    h.resume();
+            } else {
+                for (int i = 0; i < n; ++i)
+                    Plain(calls);
+            }
+        }
+        return std::chrono::duration<double, std::nano>(Steady::now() - start).count() /
+               (double(sweeps) * n);
+    };
+    for (int warm = 0; warm < 64; ++warm)
+        for (int side = 0; side < 3; ++side)
+            sample(side);
+    std::vector<double> ns[3];
+    for (std::vector<double>& v : ns)
+        v.reserve(size_t(state.max_iterations));
+    int first = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const int side = (first + k) % 3;
+            ns[side].push_back(sample(side));
+        }
+        first = (first + 1) % 3;
+    }
+    benchmark::DoNotOptimize(bareFrames);
+    benchmark::DoNotOptimize(calls);
+    if (waiter->frames <= bareFrames / 2) state.SkipWithError("the routines did not run");
+    for (std::coroutine_handle<> h : bare)
+        h.destroy();
+    const double routine = Median(ns[0]), coroutine = Median(ns[1]), plain = Median(ns[2]);
+    state.counters["routine_ns"] = routine;
+    state.counters["bare_ns"] = coroutine;
+    state.counters["call_ns"] = plain;
+    state.counters["ratio"] = routine / coroutine;
+    state.SetItemsProcessed(state.iterations() * 3 * sweeps * n);
+}
+BENCHMARK(RoutineResume)->Arg(kObjects)->Arg(100);
 
 } // namespace
 
@@ -174,14 +211,14 @@ int main(int argc, char** argv) {
     if (reporter.Has("WholeFrame"))
         std::printf("whole frame: %.2f ns/component (%d components)\n", per("WholeFrame"),
                     kObjects);
-    if (has("RoutineResume", "RawCoroutineResume"))
-        std::printf("routine resume: %.2f ns, raw coroutine resume %.2f ns, ratio %.2fx\n",
-                    per("RoutineResume"), per("RawCoroutineResume"),
-                    per("RoutineResume") / per("RawCoroutineResume"));
-    if (has("RoutineResume", "FunctionCallFloor"))
-        std::printf("routine resume: %.2f ns, plain call %.2f ns, ratio %.2fx\n",
-                    per("RoutineResume"), per("FunctionCallFloor"),
-                    per("RoutineResume") / per("FunctionCallFloor"));
+    for (const char* name : {"RoutineResume/1000", "RoutineResume/100"}) {
+        if (!reporter.Has(name)) continue;
+        const auto& c = reporter.runs.at(name).counters;
+        std::printf("routine resume (%s routines): %.2f ns, bare coroutine resume %.2f ns, "
+                    "ratio %.2fx; plain call %.2f ns, ratio %.2fx (medians of paired samples)\n",
+                    name + std::strlen("RoutineResume/"), c.at("routine_ns"), c.at("bare_ns"),
+                    c.at("ratio"), c.at("call_ns"), c.at("routine_ns") / c.at("call_ns"));
+    }
     benchmark::Shutdown();
     return 0;
 }

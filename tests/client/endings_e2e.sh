@@ -7,33 +7,11 @@
 set -u
 BIN=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1 ||
-    ! command -v python3 >/dev/null 2>&1; then
-    echo "endings_e2e: skipped: xvfb-run, xdotool and python3 are needed"
-    exit 77
-fi
-DIR=$(mktemp -d /tmp/sneak-endings-XXXXXX)
-trap 'rm -rf "$DIR"' EXIT
-fail() { echo "endings_e2e: $*"; for f in "$DIR"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
-echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
-
-cat >"$DIR/session.sh" <<'EOS'
-#!/bin/sh
-BIN=$1; DIR=$2; SCENE=$3; NAME=$4; FRAMES=$5; shift 5
-SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/$NAME.db" play --scene "$SCENE" \
-    --record "$DIR/$NAME.scn" --settings "$DIR/settings.json" --quit-after "$FRAMES" \
-    >"$DIR/$NAME.log" 2>&1 &
-pid=$!
-sleep 1.2
-"$@"
-# Done before the frame limit: SDL makes the TERM a quit, so the recording is whole.
-sleep 1
-kill -TERM $pid 2>/dev/null
-wait $pid
-EOS
-chmod +x "$DIR/session.sh"
-XNUM=$((400 + $$ % 30000))
-run() { xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$@"; }
+WINDOW_TEST=endings_e2e
+. "$HERE/window_lib.sh"
+window_need "skipped: xvfb-run, xdotool and python3 are needed" xvfb-run xdotool python3
+window_init endings
+window_display 400
 store() { printf '%s\n' "$2" >"$DIR/$1-store.scn"; "$BIN" --store "$DIR/$1.db" --quiet run "$DIR/$1-store.scn" >/dev/null; }
 # A mouse click at a window point; the session must record it as the pointer's.
 clicked() { grep -q "^pointer-click " "$DIR/$1.scn" && ! grep -q '^click ' "$DIR/$1.scn"; }
@@ -57,7 +35,7 @@ xdotool mousemove 640 340 click 1; sleep 1.5   # Next
 EOS
 chmod +x "$DIR/complete.sh"
 store complete 'store clear'
-run GamePlay_Copy complete 1200 "$DIR/complete.sh" || fail "the mission-complete session failed"
+session complete 1200 GamePlay_Copy stop "$DIR/complete.sh" || fail "the mission-complete session failed"
 clicked complete || fail "the mission-complete session was not clicked through"
 grep -q '^expect store "Activity" 1$' "$DIR/complete.scn" || fail "Next did not go on to mission 2"
 echo 'expect active @UIManager1/MissionComplete false' >>"$DIR/complete.scn"
@@ -77,7 +55,7 @@ xdotool mousemove 640 340 click 1; sleep 1.5   # Restart
 EOS
 chmod +x "$DIR/failed.sh"
 store failed 'store set Activity 1'
-run GamePlay_Copy failed 1200 "$DIR/failed.sh" || fail "the mission-failed session failed"
+session failed 1200 GamePlay_Copy stop "$DIR/failed.sh" || fail "the mission-failed session failed"
 clicked failed || fail "the mission-failed session was not clicked through"
 echo 'expect active @UIManager1/MissionFailed false' >>"$DIR/failed.scn"
 echo 'expect field @HouseOwner:EnemyController2 isgameover false' >>"$DIR/failed.scn"
@@ -101,7 +79,7 @@ EOS
 chmod +x "$DIR/timeover.sh"
 store timeover 'store set SelectedLevelNumber 0
 store set Once 1'
-run GamePlay timeover 9000 "$DIR/timeover.sh" || fail "the time-over session failed"
+session timeover 9000 GamePlay stop "$DIR/timeover.sh" || fail "the time-over session failed"
 clicked timeover || fail "the time-over session was not clicked through"
 grep -q '^expect scene "MainMenu"$' "$DIR/timeover.scn" || fail "Home did not lead to the main menu"
 "$BIN" --quiet run "$DIR/timeover.scn" >"$DIR/timeover-replay.log" 2>&1 ||

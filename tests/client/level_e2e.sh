@@ -8,66 +8,66 @@
 set -u
 BIN=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1 ||
-    ! command -v python3 >/dev/null 2>&1; then
-    echo "level_e2e: skipped: xvfb-run, xdotool and python3 are needed"
-    exit 77
-fi
-DIR=$(mktemp -d /tmp/sneak-level-XXXXXX)
-trap 'rm -rf "$DIR"' EXIT
-fail() { echo "level_e2e: $*"; for f in "$DIR"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
-echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
+WINDOW_TEST=level_e2e
+. "$HERE/window_lib.sh"
+window_need "skipped: xvfb-run, xdotool and python3 are needed" xvfb-run xdotool python3
+window_init level
+window_display 300
 
-cat >"$DIR/session.sh" <<'EOS'
+# level_session NAME DONE: writes DIR/NAME.sh, the way from the main menu to level 1 with
+# one kind of input: each step waits for its screen in the recording so far
+# (walk_level0.py), then presses what the variables say. PRELUDE defines the presses,
+# WALK_OPTS tells the walker the input, PLAY, LEVEL, OK, RETRY and NEXT press those
+# buttons, BEFORE_WIN runs before level 0 is walked and won, AFTER after level 1's
+# objective is up. A catch on the way is retried once. DIR/DONE is touched at the end.
+BEFORE_WIN=""
+AFTER=""
+level_session() {
+    cat >"$DIR/$1.sh" <<EOS
 #!/bin/sh
-BIN=$1; DIR=$2; NAME=$3; FRAMES=$4; shift 4
-SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/$NAME.db" play $PLAY_EXTRA \
-    --record "$DIR/$NAME.scn" --settings "$DIR/settings.json" --quit-after "$FRAMES" \
-    >"$DIR/$NAME.log" 2>&1 &
-pid=$!
-sleep 1.2
-"$@"
-# Done before the frame limit: SDL makes the TERM a quit, so the recording is whole.
-sleep 1
-kill -TERM $pid 2>/dev/null
-wait $pid
+$PRELUDE
+walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/$1.scn.part" $WALK_OPTS "\$@" >>"$DIR/walk.log" 2>&1; }
+waitfor() { walk until "\$1"; }
+waitfor 'expect scene MainMenu' || exit 1
+$PLAY
+waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
+$LEVEL
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
+$OK
+$BEFORE_WIN
+walk win; rc=\$?
+if [ \$rc = 3 ]; then  # caught on the way: another retry
+    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
+    $RETRY
+    walk win; rc=\$?
+fi
+[ \$rc = 0 ] || exit 1
+waitfor 'expect active @UIManager/WonDialogue true' || exit 1
+$NEXT
+waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
+$AFTER
+touch "$DIR/$2"
 EOS
-chmod +x "$DIR/session.sh"
-XNUM=$((300 + $$ % 30000))
-run() { xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$@"; }
+    chmod +x "$DIR/$1.sh"
+}
 
 # 1. The mouse, with the default settings: Play, the first level, the objective's OK;
 # up the hall until the owner catches the player, the rewarded retry clicked; level 0
 # then walked and won with W and the mouse's look, each leg corrected from the
 # recording (walk_level0.py); Next.
-cat >"$DIR/mouse.sh" <<EOS
-#!/bin/sh
-click() { xdotool mousemove "\$1" "\$2" click 1; sleep "\$3"; }
-walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/mouse.scn.part" "\$@" >>"$DIR/walk.log" 2>&1; }
-waitfor() { walk until "\$1"; }
-waitfor 'expect scene MainMenu' || exit 1
-click 640 210 0.3  # Play
-waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
-click 360 280 0.3  # level 1 of the list: level 0
-waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
-click 640 480 0.5  # the objective's OK
-walk catch || exit 1
+PRELUDE='click() { xdotool mousemove "$1" "$2" click 1; sleep "$3"; }'
+WALK_OPTS=""
+PLAY="click 640 210 0.3"   # Play
+LEVEL="click 360 280 0.3"  # level 1 of the list: level 0
+OK="click 640 480 0.5"     # the objective's OK
+RETRY="click 640 320 1"    # "Watch a video to try again"
+NEXT="click 640 340 0.3"   # Next
+BEFORE_WIN="walk catch || exit 1
 waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
-click 640 320 1    # "Watch a video to try again"
-walk win; rc=\$?
-if [ \$rc = 3 ]; then  # caught again on the way: another retry
-    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
-    click 640 320 1
-    walk win; rc=\$?
-fi
-[ \$rc = 0 ] || exit 1
-waitfor 'expect active @UIManager/WonDialogue true' || exit 1
-click 640 340 0.3  # Next
-waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
-touch "$DIR/walked"
-EOS
-chmod +x "$DIR/mouse.sh"
-PLAY_EXTRA="" run mouse 12000 "$DIR/mouse.sh" || fail "the mouse session failed"
+$RETRY"
+level_session mouse walked
+BEFORE_WIN=""
+session mouse 12000 "" stop "$DIR/mouse.sh" || fail "the mouse session failed"
 [ -f "$DIR/walked" ] || fail "the level was not walked through"
 grep -q '^expect store "TotalUnlockedLevels" 2$' "$DIR/mouse.scn" || fail "level 0 was not won"
 grep -q '^expect store "SelectedLevelNumber" 1$' "$DIR/mouse.scn" || fail "Next did not choose level 1"
@@ -81,31 +81,15 @@ echo 'expect active @UIManager/ObjectiveDialogue true' >>"$DIR/mouse.scn"
 # 2. The keyboard alone: Tab moves the ring and Enter presses, the arrows look, W walks;
 # level 0 won and Next pressed. The first Enter in a dialog shows the ring on its first
 # button, the second presses it.
-cat >"$DIR/keys.sh" <<EOS
-#!/bin/sh
-k() { xdotool key "\$1"; sleep 0.3; }
-walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/keys.scn.part" --keys "\$@" >>"$DIR/walk.log" 2>&1; }
-waitfor() { walk until "\$1"; }
-waitfor 'expect scene MainMenu' || exit 1
-k Tab; k Tab; k Return             # past the speaker to Play
-waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
-k Tab; k Tab; k Return             # the first level
-waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
-k Return; k Return                 # the objective's OK
-walk win; rc=\$?
-if [ \$rc = 3 ]; then             # caught on the way: the rewarded retry, the first button
-    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
-    k Return; k Return
-    walk win; rc=\$?
-fi
-[ \$rc = 0 ] || exit 1
-waitfor 'expect active @UIManager/WonDialogue true' || exit 1
-k Return; k Return                 # Next, the dialog's first button
-waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
-touch "$DIR/keys-walked"
-EOS
-chmod +x "$DIR/keys.sh"
-PLAY_EXTRA="" run keys 12000 "$DIR/keys.sh" || fail "the keyboard session failed"
+PRELUDE='k() { xdotool key "$1"; sleep 0.3; }'
+WALK_OPTS="--keys"
+PLAY="k Tab; k Tab; k Return"   # past the speaker to Play
+LEVEL="k Tab; k Tab; k Return"  # the first level
+OK="k Return; k Return"         # the objective's OK
+RETRY="k Return; k Return"      # the rewarded retry, the first button
+NEXT="k Return; k Return"       # Next, the dialog's first button
+level_session keys keys-walked
+session keys 12000 "" stop "$DIR/keys.sh" || fail "the keyboard session failed"
 [ -f "$DIR/keys-walked" ] || fail "the keyboard did not walk the level through"
 grep -q '^click "@UIManager/WonDialogue/Next"$' "$DIR/keys.scn" || fail "Enter did not press Next"
 grep -q '^pointer-click\|^mouse-move' "$DIR/keys.scn" && fail "the keyboard session was driven by the mouse"
@@ -117,35 +101,20 @@ echo 'expect active @Levels/Level1 true' >>"$DIR/keys.scn"
 # focus and A presses, the left stick walks and the right one looks, A picks up, Y opens
 # the door and X uses the key; level 0 won, Next pressed, and Start pauses level 1.
 mkfifo "$DIR/pad"
-cat >"$DIR/pad.sh" <<EOS
-#!/bin/sh
-exec 3>"$DIR/pad"
-p() { echo "\$1 down" >&3; sleep 0.1; echo "\$1 up" >&3; sleep 0.3; }
-walk() { python3 "$HERE/walk_level0.py" "$BIN" "$DIR/pad.scn.part" --pad "$DIR/pad" "\$@" >>"$DIR/walk.log" 2>&1; }
-waitfor() { walk until "\$1"; }
-waitfor 'expect scene MainMenu' || exit 1
-p dpdown; p dpdown; p a            # past the speaker to Play
-waitfor 'expect active @Canvas/LevelSelectionPanel true' || exit 1
-p dpdown; p dpdown; p a            # the first level
-waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
-p dpdown; p a                      # the objective's OK
-walk win; rc=\$?
-if [ \$rc = 3 ]; then             # caught on the way: the rewarded retry, the first button
-    waitfor 'expect active @UIManager/WatchVideoPanel true' || exit 1
-    p dpdown; p a
-    walk win; rc=\$?
-fi
-[ \$rc = 0 ] || exit 1
-waitfor 'expect active @UIManager/WonDialogue true' || exit 1
-p dpdown; p a                      # Next
-waitfor 'expect active @UIManager/ObjectiveDialogue true' || exit 1
-p dpdown; p a                      # level 1's objective
+PRELUDE="exec 3>\"$DIR/pad\"
+p() { echo \"\$1 down\" >&3; sleep 0.1; echo \"\$1 up\" >&3; sleep 0.3; }"
+WALK_OPTS="--pad \"$DIR/pad\""
+PLAY="p dpdown; p dpdown; p a"   # past the speaker to Play
+LEVEL="p dpdown; p dpdown; p a"  # the first level
+OK="p dpdown; p a"               # the objective's OK
+RETRY="p dpdown; p a"            # the rewarded retry, the first button
+NEXT="p dpdown; p a"             # Next
+AFTER="p dpdown; p a  # level 1's objective
 sleep 0.3
-p start
-touch "$DIR/pad-walked"
-EOS
-chmod +x "$DIR/pad.sh"
-PLAY_EXTRA="--virtual-controller $DIR/pad" run pad 12000 "$DIR/pad.sh" ||
+p start"
+level_session pad pad-walked
+PLAY_OPTS="--virtual-controller $DIR/pad"
+session pad 12000 "" stop "$DIR/pad.sh" ||
     fail "the controller session failed"
 [ -f "$DIR/pad-walked" ] || fail "the controller did not walk the level through"
 grep -q '^click "@Canvas/MainPanel/Play"$' "$DIR/pad.scn" || fail "A did not press Play"

@@ -5,37 +5,16 @@
 set -u
 BIN=$1
 FIX=$2
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1 ||
-    ! command -v xwininfo >/dev/null 2>&1; then
-    echo "play_e2e: skipped: xvfb-run, xdotool and xwininfo are needed (packages xvfb, xdotool, x11-utils)"
-    exit 77
-fi
-DIR=$(mktemp -d /tmp/sneak-play-XXXXXX)
-trap 'rm -rf "$DIR"' EXIT
-fail() { echo "play_e2e: $*"; for f in "$DIR"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
-
-# The frame cap paces the window, so a number of frames is a known stretch of time.
-echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
-
-cat >"$DIR/session.sh" <<'EOS'
-#!/bin/sh
-BIN=$1; DIR=$2; SCENE=$3; NAME=$4; shift 4
-SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/$NAME.db" play --scene "$SCENE" \
-    --record "$DIR/$NAME.scn" --settings "$DIR/settings.json" --quit-after 200 \
-    >"$DIR/$NAME.log" 2>&1 &
-pid=$!
-sleep 1.2
-"$@"
-wait $pid
-EOS
-chmod +x "$DIR/session.sh"
-
-# Its own place to start the display search, so parallel tests do not race for one.
-XNUM=$((100 + $$ % 30000))
+HERE=$(cd "$(dirname "$0")" && pwd)
+WINDOW_TEST=play_e2e
+. "$HERE/window_lib.sh"
+window_need "skipped: xvfb-run, xdotool and xwininfo are needed (packages xvfb, xdotool, x11-utils)" \
+    xvfb-run xdotool xwininfo
+window_init play
+window_display 100
 
 # 1. A menu: the cursor is free and a click lands on the button under it.
-xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/ui_menu.scene.json" menu \
-    xdotool mousemove 640 360 click 1 || fail "the menu session failed"
+session menu 200 "$FIX/ui_menu.scene.json" wait xdotool mousemove 640 360 click 1 || fail "the menu session failed"
 grep -q '^pointer-click 640 360$' "$DIR/menu.scn" || fail "the click was not recorded"
 echo 'expect text @Status "play"' >>"$DIR/menu.scn"
 "$BIN" --quiet run "$DIR/menu.scn" >"$DIR/menu-replay.log" 2>&1 || fail "the menu replay differs"
@@ -50,8 +29,7 @@ xdotool key e; sleep 0.2
 xdotool windowfocus "$(xwininfo -root | awk '/Window id/ { print $4 }')"
 EOS
 chmod +x "$DIR/walk.sh"
-xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" "$FIX/client_play.scene.json" walk \
-    "$DIR/walk.sh" || fail "the walking session failed"
+session walk 200 "$FIX/client_play.scene.json" wait "$DIR/walk.sh" || fail "the walking session failed"
 grep -q '^key w up$' "$DIR/walk.scn" || fail "the key release was not recorded"
 grep -q '^mouse-move ' "$DIR/walk.scn" || fail "no mouse look was recorded"
 z=$(sed -n 's/^expect position "@Player" [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$DIR/walk.scn")
@@ -68,9 +46,7 @@ sleep 2.6
 xdotool mousemove 640 210 click 1
 EOS
 chmod +x "$DIR/menu-play.sh"
-sed -i 's/--quit-after 200/--quit-after 330/' "$DIR/session.sh"
-xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash game \
-    "$DIR/menu-play.sh" || fail "the game session failed"
+session game 330 Splash wait "$DIR/menu-play.sh" || fail "the game session failed"
 grep -q '^expect scene "MainMenu"$' "$DIR/game.scn" || fail "the main menu never came up"
 grep -q '^pointer-click 640 510$' "$DIR/game.scn" || fail "the click on Play was not recorded"
 echo 'expect active @Canvas/LevelSelectionPanel true' >>"$DIR/game.scn"
@@ -84,8 +60,7 @@ sleep 2.6
 xdotool mousemove 750 580 click 1
 EOS
 chmod +x "$DIR/menu-exit.sh"
-xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" "$DIR/session.sh" "$BIN" "$DIR" Splash quit \
-    "$DIR/menu-exit.sh" || fail "the quitting session failed"
+session quit 330 Splash wait "$DIR/menu-exit.sh" || fail "the quitting session failed"
 steps=$(awk '/^step /{n += (NF >= 3 ? $3 : 1)} END{print n + 0}' "$DIR/quit.scn")
 [ "$steps" -lt 320 ] || fail "Exit did not quit the window ($steps frames)"
 grep -q 'progress is kept in the store' "$DIR/quit.log" || fail "no clean quit"

@@ -7,13 +7,11 @@
 # Usage: store_notice_e2e.sh SNEAKHOUSE
 set -u
 BIN=$1
-if ! command -v python3 >/dev/null 2>&1; then
-    echo "store_notice_e2e: skipped: python3 is needed to make the store"
-    exit 77
-fi
-DIR=$(mktemp -d /tmp/sneak-notice-XXXXXX)
-trap 'rm -rf "$DIR"' EXIT
-fail() { echo "store_notice_e2e: $*"; for f in "$DIR"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
+HERE=$(cd "$(dirname "$0")" && pwd)
+WINDOW_TEST=store_notice_e2e
+. "$HERE/window_lib.sh"
+window_need "skipped: python3 is needed to make the store" python3
+window_init notice
 
 # Progress in a store whose header says a newer file format wrote it.
 python3 - "$DIR/store.db" <<'EOS' || fail "cannot make the store"
@@ -28,7 +26,6 @@ with open(sys.argv[1], "r+b") as f:
     f.write(bytes([3]))
 EOS
 before=$(cksum <"$DIR/store.db")
-echo '{ "frameCap": 60, "vsync": false }' >"$DIR/settings.json"
 
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/store.db" play \
     >"$DIR/headless.log" 2>&1
@@ -45,11 +42,9 @@ rc=$?
 grep -q 'write.scn:1: progress cannot be saved: store ".*store.db": writing "PlayerCash" refused' \
     "$DIR/run.log" || fail "run does not name the line, the store and the cause"
 
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
-    echo "store_notice_e2e: window part skipped: xvfb-run and xdotool are needed"
-    exit 77
-fi
-cat >"$DIR/session.sh" <<'EOS'
+window_need "window part skipped: xvfb-run and xdotool are needed" xvfb-run xdotool
+window_display 107
+cat >"$DIR/notice.sh" <<'EOS'
 #!/bin/sh
 DIR=$1; BIN=$2
 SDL_AUDIODRIVER=dummy "$BIN" --store "$DIR/store.db" --log-file "$DIR/game.log" play \
@@ -64,8 +59,7 @@ xdotool mousemove 537 480 click 1
 wait $pid
 echo "rc=$?" >>"$DIR/window.log"
 EOS
-XNUM=$((100 + ($$ + 7) % 30000))
-xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" sh "$DIR/session.sh" "$DIR" "$BIN" ||
+window_xvfb sh "$DIR/notice.sh" "$DIR" "$BIN" ||
     fail "the window session did not run"
 grep -q '^rc=1$' "$DIR/window.log" || fail "the window session did not end with 1"
 grep -q 'quit with [0-9]* writes not saved' "$DIR/game.log" || fail "Quit on the notice was not used"
@@ -98,7 +92,7 @@ xdotool mousemove 376 480 click 1
 wait $pid
 echo "rc=$?" >>"$DIR/held-window.log"
 EOS
-xvfb-run -n "$XNUM" -a -s "-screen 0 1280x720x24" sh "$DIR/held.sh" "$DIR" "$BIN" ||
+window_xvfb sh "$DIR/held.sh" "$DIR" "$BIN" ||
     fail "the held-store session did not run"
 wait $holder
 grep -q 'store in use by another process: ".*held.db": writing' "$DIR/held-game.log" ||

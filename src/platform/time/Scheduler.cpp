@@ -11,6 +11,14 @@ namespace {
 // A wait is over once the clock has reached its end within this slack, so a float wait
 // such as 0.1f that lands a hair past a whole number of frames does not slip a frame.
 constexpr double kTimeSlack = 1e-5;
+// A list's end is found from its last link, the address of the last wait's first member.
+static_assert(offsetof(Wait, next) == 0);
+
+// After a resume: waits for the next frame again and was not stopped meanwhile. Two byte
+// reads: one wider read over the kind the routine just wrote would wait for that store.
+bool FrameAgain(const Wait* w) {
+    return w->kind == WaitKind::Frame && !w->cancelled;
+}
 } // namespace
 
 void Routine::promise_type::unhandled_exception() noexcept {
@@ -198,7 +206,7 @@ bool Scheduler::Resume(Wait* w) {
     Routine::Handle h = HandleOf(w);
     w->place = kRunning;
     h.resume();
-    if (w->kind == WaitKind::Frame && !w->cancelled) {
+    if (FrameAgain(w)) {
         w->place = kListed;
         return true;
     }
@@ -302,52 +310,59 @@ void Scheduler::Tick() {
     CollectDue(frame);
 
     // Frame waiters merged with the due ones by start order while any are due; then the
-    // common case, the rest of the frame waiters re-armed in place: the next frame's
-    // list, in start order. The due list keeps its length through the loop (a start may
-    // move its storage). A routine whose owner died with its object is dropped without
-    // resuming.
-    // The re-armed are chained through the links as they come; the last link is ended
-    // after the loops.
+    // common case, the rest of the frame waiters: the next frame's list, in start order.
+    // The due list keeps its length through the loop (a start may move its storage). A
+    // routine whose owner died with its object is dropped without resuming.
     List again;
     Wait** link = &again.head;
-    const auto relist = [&](Wait* w) {
-        *link = w;
-        link = &w->next;
-        again.tail = w;
-    };
-    const size_t dueCount = due_.size();
+    uint64_t seen = seenDeaths_;
     const uint64_t& deaths = handles_.Deaths();
+    const size_t dueCount = due_.size();
     for (size_t d = 0; d < dueCount;) {
         Wait* w =
             !waiting.Empty() && SeqOf(waiting.head) < SeqOf(due_[d]) ? waiting.Pop() : due_[d++];
-        if (deaths != seenDeaths_) [[unlikely]]
+        if (deaths != seen) [[unlikely]] {
             DropDeadOwners();
+            seen = seenDeaths_;
+        }
         if (w->cancelled) [[unlikely]]
             DropStopped(w);
-        else if (Resume(w))
-            relist(w);
+        else if (Resume(w)) {
+            *link = w;
+            link = &w->next;
+        }
     }
+    // The rest stay chained as they are: a routine that waits a frame again keeps its link
+    // (its wait wrote only the kind), one that leaves is unlinked. No store for the common
+    // case; `link` ends at the last kept one's link, the wait's first member.
+    *link = waiting.head;
     for (Wait* w = waiting.head; w;) {
-        // Read before it runs: a timed wait writes over the link. The list is a chain:
-        // fetch the next routine while this one runs.
+        // Read before it runs: a timed wait writes over the link. Fetch the next routine
+        // while this one runs.
         Wait* next = w->next;
         __builtin_prefetch(next); // never faults, null or not
-        if (deaths != seenDeaths_) [[unlikely]]
+        if (deaths != seen) [[unlikely]] {
             DropDeadOwners();
+            seen = seenDeaths_;
+        }
         if (w->cancelled) [[unlikely]] {
             DropStopped(w);
+            *link = next;
         } else {
             // It stays listed while it runs: a stop meanwhile only marks it, as for
             // one on a list. A routine that ends leaves its kind None.
             HandleOf(w).resume();
-            if (w->kind == WaitKind::Frame && !w->cancelled) [[likely]]
-                relist(w);
-            else
+            if (FrameAgain(w)) [[likely]] {
+                link = &w->next;
+            } else {
                 Settle(w);
+                *link = next;
+            }
         }
         w = next;
     }
     *link = nullptr;
+    again.tail = link == &again.head ? nullptr : reinterpret_cast<Wait*>(link);
     nextFrame_ = Merge(std::exchange(nextFrame_, {}), again);
     due_.clear();
     frameWaiters_ = Merge(std::exchange(frameWaiters_, {}), std::exchange(nextFrame_, {}));

@@ -121,6 +121,31 @@ TEST_F(SchedulerTest, StopsAndDeadOwners) {
     EXPECT_EQ(scheduler.RunningCount(), 0u);
 }
 
+// Frame waiters that leave from the middle (one ends, one turns to a timed wait, one is
+// stopped) leave the others in start order; the timed one comes back in its place.
+TEST_F(SchedulerTest, FrameWaitersLeavingFromTheMiddleKeepTheOrder) {
+    scheduler.Start(Steps("a", {0, 0, 0, 0}));
+    scheduler.Start(Steps("b", {0}));
+    scheduler.Start(Steps("c", {0, 0.02f, 0}));
+    const RoutineId d = scheduler.Start(Steps("d", {0, 0, 0, 0}));
+    scheduler.Start(Steps("e", {0, 0, 0, 0}));
+    std::vector<std::string> frames;
+    for (int f = 0; f < 5; ++f) {
+        log.clear();
+        Frame();
+        if (f == 0) scheduler.Stop(d);
+        std::string line;
+        for (const std::string& s : log)
+            line += s + " ";
+        frames.push_back(line);
+    }
+    const std::vector<std::string> want = {
+        "a.0 b.0 c.0 d.0 e.0 ", "a.1 e.1 ", "a.2 c.1 e.2 ", "a.3 c.2 e.3 ", "",
+    };
+    EXPECT_EQ(frames, want);
+    EXPECT_EQ(scheduler.RunningCount(), 0u);
+}
+
 // A routine stopping itself, or its owner's others, while it runs ends after it suspends.
 TEST_F(SchedulerTest, StopOwnedByFromInsideARoutine) {
     Owner owner;
