@@ -126,7 +126,10 @@ int RunShot(const EngineFactory& make, const ShotRequest& r) {
         std::fprintf(stderr, "sneakhouse: shot: %s\n", error.c_str());
         return 1;
     }
-    client::Picture picture = desktop->Capture(engine->GetWorld(), r.width, r.height, 1);
+    // What the desktop draws before any touch: no touch controls, the others at touch size.
+    FrontEnd front(*engine);
+    front.DrawnControls(layout.controls, layout.hidden);
+    client::Picture picture = desktop->Capture(engine->GetWorld(), layout);
     if (!client::WritePng(r.out, picture, error)) {
         std::fprintf(stderr, "sneakhouse: shot: %s\n", error.c_str());
         return 1;

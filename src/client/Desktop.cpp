@@ -173,7 +173,8 @@ bool OffscreenTarget::Complete() const {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-Picture Desktop::Capture(const World& world, int width, int height, float uiScale) {
+Picture Desktop::Capture(const World& world, WidgetStyle style) {
+    const int width = int(style.screen.x), height = int(style.screen.y);
     OffscreenTarget target(width, height);
     Picture pic;
     if (target.Complete()) {
@@ -184,9 +185,6 @@ Picture Desktop::Capture(const World& world, int width, int height, float uiScal
         io.DisplaySize = ImVec2(float(width), float(height));
         io.DisplayFramebufferScale = ImVec2(1, 1);
         ImGui::NewFrame();
-        WidgetStyle style;
-        style.screen = {float(width), float(height)};
-        style.uiScale = uiScale;
         // The frames before the picture laid the widgets out in these units.
         style.font = font_;
         DrawWidgets(world, *ImGui::GetBackgroundDrawList(), style);

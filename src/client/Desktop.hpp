@@ -59,8 +59,9 @@ public:
     void SetFullscreen(bool on);
     bool Fullscreen() const { return fullscreen_; }
 
-    // Renders one frame of the world off screen at width × height and reads it back.
-    Picture Capture(const World& world, int width, int height, float uiScale);
+    // Renders one frame of the world off screen at the style's screen size, its widgets
+    // as `style` says (the window's font is used), and reads it back.
+    Picture Capture(const World& world, WidgetStyle style);
 
 private:
     Desktop() = default;

@@ -136,6 +136,7 @@ WidgetStyle Session::Style() const {
     style.uiScale = settings_.uiScale;
     style.font = desktop_.Font();
     front_.DrawnControls(style.controls, style.hidden);
+    style.touchShown = front_.TouchControlsShown();
     return style;
 }
 

@@ -230,10 +230,13 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
         // A button with a picture and no words (a padlock, the speaker) is its picture.
         const bool iconButton = button && image && image->IsActiveAndEnabled() &&
                                 button->label.empty() && HasIcon(image->sprite) && !HasChildText(o);
-        if (image && image->IsActiveAndEnabled() && (!button || iconButton)) {
+        if (image && image->IsActiveAndEnabled() && (!button || iconButton) &&
+            (style.touchShown || !image->touchOnly)) {
             float a = image->alpha * alpha;
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
                 DrawImageFace(list, *image, box, scale, a);
+            // The speaker is a button too: notices and captions keep clear of it.
+            if (iconButton) Drawn().push_back({box.min.x, box.min.y, box.max.x, box.max.y});
         }
         // A button whose component is switched off (a locked level) still shows its face,
         // in the look of one that cannot be pressed.

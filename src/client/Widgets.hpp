@@ -32,6 +32,8 @@ struct WidgetStyle {
     std::array<Button*, kControlActionCount> controls{};
     // Controls left out of the picture (the touch controls while nobody touches).
     std::array<Button*, kControlActionCount> hidden{};
+    // A finger was used: touch-only pictures (a thumb stick) are drawn too.
+    bool touchShown = false;
 
     // Pixels per layout unit.
     float Scale() const;

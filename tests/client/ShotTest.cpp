@@ -178,7 +178,8 @@ TEST(Shot, LockedEntriesShowAPadlockAndHUDPicturesTheirMeaning) {
 
     ASSERT_TRUE(Shoot("Zombie", "--size 960x540 --frames 60", p));
     EXPECT_GT(BrightIn(p, 380, 9, 415, 44), 40) << "clock face beside the timer";
-    EXPECT_GT(BrightIn(p, 40, 355, 185, 500), 400) << "thumb stick ring and knob";
+    // The thumb stick is a touch control: the desktop shows it only after a touch.
+    EXPECT_LT(BrightIn(p, 40, 355, 185, 500), 20) << "no thumb stick before a touch";
 }
 
 TEST(Shot, SwitchedOffButtonsKeepAHatchedFaceAndTheSpeakerShowsItsState) {

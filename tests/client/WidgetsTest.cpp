@@ -4,6 +4,8 @@
 
 #include "platform/app/FrontEnd.hpp"
 #include "platform/object/World.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Ui.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,53 @@ TEST(Widgets, OnScreenControlsGrowToTouchSizeAroundTheirCentre) {
     ScreenRect big = TouchRect({{0, 0}, {200, 150}});
     EXPECT_EQ(big.min, Vec2(0, 0));
     EXPECT_EQ(big.max, Vec2(200, 150));
+}
+
+// The zombie nights' thumb stick is a touch control: on the desktop it is neither drawn
+// nor in the pointer's way until a finger is used, and goes again with the mouse.
+TEST(Widgets, TheThumbStickShowsOnlyWhileTheTouchControlsDo) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
+    io.DisplaySize = {1280, 720};
+    test::TestEngine e;
+    std::string error;
+    ASSERT_TRUE(LoadUntilLive(*e, "Zombie", false, error)) << error;
+    e->GetApplication().SetScreenSize({1280, 720});
+    FrontEnd front(*e);
+    SceneObject* stick = e.Find("UI/FPS_Controls/Stick");
+    ASSERT_TRUE(stick && stick->ActiveInHierarchy());
+    const ScreenRect r = stick->GetComponent<RectLayout>()->Rect({1280, 720});
+    const Vec2 centre = r.Center();
+    // Widget vertices inside the stick's rect (pixels, y down), as the desktop draws now.
+    auto inStick = [&] {
+        ImGui::NewFrame();
+        WidgetStyle style;
+        style.touchShown = front.TouchControlsShown();
+        ImDrawList& list = *ImGui::GetBackgroundDrawList();
+        DrawWidgets(e->GetWorld(), list, style);
+        int n = 0;
+        for (const ImDrawVert& v : list.VtxBuffer)
+            n += v.pos.x > r.min.x && v.pos.x < r.max.x && v.pos.y > 720 - r.max.y &&
+                 v.pos.y < 720 - r.min.y;
+        ImGui::EndFrame();
+        return n;
+    };
+    auto target = [&] {
+        return Ui::PointerTargetAt(e->GetWorld(), centre, {1280, 720}, front.TouchControlsShown());
+    };
+    EXPECT_EQ(inStick(), 0);
+    EXPECT_NE(target(), stick);
+    front.Tap({640, 360});
+    ASSERT_TRUE(front.TouchControlsShown());
+    EXPECT_GT(inStick(), 20);
+    EXPECT_EQ(target(), stick);
+    front.PointerUsed();
+    EXPECT_EQ(inStick(), 0);
+    ImGui::DestroyContext(context);
 }
 
 // The end screens as the window draws them at 1280 x 720 and at 800 x 600: captions
@@ -118,6 +167,27 @@ const char* const kBadSettings =
     "\"mouseSensitivity\" is a number from 0.001 to 10, got \"fast\"; kept as "
     "\"/home/a-player-with-a-long-name/.config/sneakhouse/settings.json.bad\", the other "
     "settings were used";
+const char* const kScreenshotSaved =
+    "Screenshot saved: /home/a-player/.local/share/sneakhouse/screenshots/sneakhouse-12.png";
+
+// Every shown button's rect in pixels, y down, found in the scene rather than in what
+// was drawn: a picture-only button (the speaker) counts as much as a labelled one.
+std::vector<PixelBox> SceneButtons(const World& world, const WidgetStyle& style) {
+    std::vector<PixelBox> out;
+    const float k = style.Scale();
+    world.ForEachRoot([&](SceneObject& root) {
+        std::vector<Button*> buttons;
+        root.GetComponentsInChildren(buttons);
+        for (const Button* b : buttons) {
+            const RectLayout* r = b->Object().GetComponent<RectLayout>();
+            if (!r || !b->Object().ActiveInHierarchy()) continue;
+            ScreenRect rect = r->Rect(style.Layout());
+            out.push_back({rect.min.x * k, style.screen.y - rect.max.y * k, rect.max.x * k,
+                           style.screen.y - rect.min.y * k});
+        }
+    });
+    return out;
+}
 
 // The HUD as drawn: no line of text runs into another or into a button it is not on, and
 // the action buttons keep clear of the bottom middle, where the hand shows the held item.
@@ -220,19 +290,20 @@ TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
                                 << b.x1 << "," << b.y1;
                     EXPECT_FALSE(DrawnText().empty()) << sc.scene << " " << panel;
                     if (sc.hud && !*panel) ExpectApart(sc.scene, window, ui);
-                    // A bad settings file's message, a long path in it, wraps inside the
-                    // window and keeps clear of the buttons.
-                    NoticeBox n =
-                        PlaceNotice(DrawnButtons(), ImGui::GetFont(), kBadSettings, style);
-                    EXPECT_TRUE(inside({n.x0, n.y0, n.x1, n.y1}))
-                        << sc.scene << " " << panel << " at " << window.x << "x" << window.y
-                        << " UI scale " << ui << ": the notice at " << n.x0 << "," << n.y0 << " .. "
-                        << n.x1 << "," << n.y1;
-                    for (const PixelBox& b : DrawnButtons())
-                        EXPECT_FALSE(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1)
+                    // A bad settings file's message and a saved screenshot's path wrap
+                    // inside the window and keep clear of the buttons, the speaker too.
+                    for (const char* notice : {kBadSettings, kScreenshotSaved}) {
+                        NoticeBox n = PlaceNotice(DrawnButtons(), ImGui::GetFont(), notice, style);
+                        EXPECT_TRUE(inside({n.x0, n.y0, n.x1, n.y1}))
                             << sc.scene << " " << panel << " at " << window.x << "x" << window.y
-                            << " UI scale " << ui << ": the notice covers a button at " << b.x0
-                            << "," << b.y0;
+                            << " UI scale " << ui << ": the notice at " << n.x0 << "," << n.y0
+                            << " .. " << n.x1 << "," << n.y1;
+                        for (const PixelBox& b : SceneButtons(e->GetWorld(), style))
+                            EXPECT_FALSE(b.x1 > n.x0 && b.x0 < n.x1 && b.y1 > n.y0 && b.y0 < n.y1)
+                                << sc.scene << " " << panel << " at " << window.x << "x" << window.y
+                                << " UI scale " << ui << ": \"" << notice
+                                << "\" covers a button at " << b.x0 << "," << b.y0;
+                    }
                     ImGui::EndFrame();
                 }
             if (shown) shown->SetActive(was);

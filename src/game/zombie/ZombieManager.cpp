@@ -73,6 +73,10 @@ void ZombieManager::levelcomplete() {
 Routine ZombieManager::levelcomplete_CO() {
     co_await Seconds(0.2f);
     if (ZombieManager* live = instance.Get()) live->TimeRunning = false;
+    // As on the lose screen, the pause goes: Esc or its button would open the pause
+    // dialog over the win screen.
+    Show(FPS_Controls, false);
+    Show(Pausebtn, false);
     Show(Env, false);
     Show(Player, false);
     Time::SetTimeScale(0);

@@ -247,7 +247,7 @@ bool FrontEnd::ClickNow(Vec2 p) {
     if (record) record(buf);
     World& world = engine_.GetWorld();
     Vec2 layout = engine_.GetApplication().ScreenSize();
-    if (Ui::PointerClick(world, p, layout)) return true;
+    if (Ui::PointerClick(world, p, layout, touchShown_)) return true;
     // A finger near an on-screen control: its touch-sized area takes the tap.
     for (Button* b : Controls()) {
         const RectLayout* r = b ? b->Object().GetComponent<RectLayout>() : nullptr;

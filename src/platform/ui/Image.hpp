@@ -14,6 +14,9 @@ public:
     std::string sprite;
     Vec3 color{1, 1, 1};
     float alpha = 1;
+    // A picture of a touch control (a thumb stick): a front end shows it, and lets it
+    // catch the pointer, only while the touch controls are shown.
+    bool touchOnly = false;
 
     const std::string& Sprite() const { return sprite; }
     void SetSprite(std::string name) { sprite = std::move(name); }
@@ -21,7 +24,8 @@ public:
     static void Reflect(TypeBuilder<Image>& t) {
         t.Field("sprite", &Image::sprite)
             .Field("color", &Image::color)
-            .Field("alpha", &Image::alpha);
+            .Field("alpha", &Image::alpha)
+            .Field("touchOnly", &Image::touchOnly);
         t.Op("SetSprite", &Image::SetSprite).Op("SetEnabled", &Image::SetEnabled);
     }
 };

@@ -21,24 +21,27 @@ void ForEachGroup(const SceneObject& object, Fn fn) {
                 fn(*g);
 }
 
-bool CatchesPointer(const SceneObject& o) {
+bool CatchesPointer(const SceneObject& o, bool touchShown) {
     if (!o.ActiveInHierarchy() || !o.GetComponent<RectLayout>()) return false;
     bool graphic = false;
     for (const auto& c : o.Components()) {
         Component* x = c.get();
-        if (x->IsActiveAndEnabled() &&
-            (dynamic_cast<Image*>(x) || dynamic_cast<Button*>(x) || dynamic_cast<Slider*>(x)))
+        if (!x->IsActiveAndEnabled()) continue;
+        if (auto* image = dynamic_cast<Image*>(x))
+            graphic = graphic || touchShown || !image->touchOnly;
+        else if (dynamic_cast<Button*>(x) || dynamic_cast<Slider*>(x))
             graphic = true;
     }
     return graphic && GroupsBlockInput(o);
 }
 
 // Depth first in draw order; the last hit is the topmost.
-void Visit(SceneObject& o, Vec2 point, Vec2 screen, SceneObject*& hit) {
+void Visit(SceneObject& o, Vec2 point, Vec2 screen, bool touchShown, SceneObject*& hit) {
     if (!o.ActiveInHierarchy()) return;
-    if (CatchesPointer(o) && o.GetComponent<RectLayout>()->Rect(screen).Contains(point)) hit = &o;
+    if (CatchesPointer(o, touchShown) && o.GetComponent<RectLayout>()->Rect(screen).Contains(point))
+        hit = &o;
     for (const auto& child : o.Children())
-        Visit(*child, point, screen, hit);
+        Visit(*child, point, screen, touchShown, hit);
 }
 
 } // namespace
@@ -59,14 +62,14 @@ bool GroupsLetPointerThrough(const SceneObject& object) {
     return GroupsBlockInput(object) && GroupAlpha(object) > 0;
 }
 
-SceneObject* PointerTargetAt(const World& world, Vec2 point, Vec2 screenSize) {
+SceneObject* PointerTargetAt(const World& world, Vec2 point, Vec2 screenSize, bool touchShown) {
     SceneObject* hit = nullptr;
-    world.ForEachRoot([&](SceneObject& root) { Visit(root, point, screenSize, hit); });
+    world.ForEachRoot([&](SceneObject& root) { Visit(root, point, screenSize, touchShown, hit); });
     return hit;
 }
 
-bool PointerClick(const World& world, Vec2 point, Vec2 screenSize) {
-    SceneObject* target = PointerTargetAt(world, point, screenSize);
+bool PointerClick(const World& world, Vec2 point, Vec2 screenSize, bool touchShown) {
+    SceneObject* target = PointerTargetAt(world, point, screenSize, touchShown);
     for (SceneObject* o = target; o; o = o->Parent()) {
         if (Button* b = o->GetComponent<Button>()) return b->Click();
         if (Slider* s = o->GetComponent<Slider>()) {

@@ -22,12 +22,15 @@ bool GroupsLetPointerThrough(const SceneObject& object);
 // The topmost widget object under `point` that catches the pointer: an active object
 // with a rect and an enabled image, button or slider, whose groups block input. Later
 // objects draw over earlier ones and children over their parents. Null for none.
-SceneObject* PointerTargetAt(const World& world, Vec2 point, Vec2 screenSize);
+// A touch-only picture catches it only while `touchShown` (a front end that hides the
+// touch controls passes false).
+SceneObject* PointerTargetAt(const World& world, Vec2 point, Vec2 screenSize,
+                             bool touchShown = true);
 
 // A click of the pointer at `point`: it goes to the nearest button or slider on the
 // target object or above it, which takes it only when it is clickable. Whatever catches
 // the click and is no control swallows it. True when a control took the click.
-bool PointerClick(const World& world, Vec2 point, Vec2 screenSize);
+bool PointerClick(const World& world, Vec2 point, Vec2 screenSize, bool touchShown = true);
 
 } // namespace Ui
 } // namespace sneak
