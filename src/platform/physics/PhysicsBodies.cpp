@@ -135,6 +135,21 @@ T* As(Component& comp, const TypeInfo*& known) {
     if (!type || !known) return dynamic_cast<T*>(&comp);
     return type == known || type->IsA(*known) ? static_cast<T*>(&comp) : nullptr;
 }
+
+// The changed lists of colliders and of bodies: an entry is on its list at most once.
+template <class Entry>
+void QueueIn(std::vector<Entry*>& list, Entry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    list.push_back(&e);
+}
+
+template <class Entry>
+void DequeueFrom(std::vector<Entry*>& list, Entry& e) {
+    if (!e.queued) return;
+    e.queued = false;
+    list.erase(std::find(list.begin(), list.end(), &e));
+}
 } // namespace
 
 // Every move of an object with a collider or a body comes here, a written-back body's
@@ -156,27 +171,16 @@ void PhysicsWorld::Impl::TransformChanged(const SceneObject& o) {
 }
 
 void PhysicsWorld::Impl::Queue(ColliderEntry& e) {
-    if (e.queued) return;
-    e.queued = true;
-    changed.push_back(&e);
+    QueueIn(changed, e);
 }
-
 void PhysicsWorld::Impl::Dequeue(ColliderEntry& e) {
-    if (!e.queued) return;
-    e.queued = false;
-    changed.erase(std::find(changed.begin(), changed.end(), &e));
+    DequeueFrom(changed, e);
 }
-
 void PhysicsWorld::Impl::Queue(BodyEntry& b) {
-    if (b.queued) return;
-    b.queued = true;
-    changedBodies.push_back(&b);
+    QueueIn(changedBodies, b);
 }
-
 void PhysicsWorld::Impl::Dequeue(BodyEntry& b) {
-    if (!b.queued) return;
-    b.queued = false;
-    changedBodies.erase(std::find(changedBodies.begin(), changedBodies.end(), &b));
+    DequeueFrom(changedBodies, b);
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
