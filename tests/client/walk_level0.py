@@ -189,21 +189,22 @@ def unless_caught():
         sys.exit(3)
 
 
-def into_living_room():
-    # The owner opens and closes doors on his round too: tried again from the hall until
-    # the player is through.
+def through_living_door(at, facing, then, through, why):
+    # The owner opens and closes doors on his round too: tried again from `at` until the
+    # player is through, the door opened (facing it) whenever it is shut.
     for _ in range(3):
         unless_caught()
-        go(-1.4, -7.2)
+        go(*at)
         if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
-            face(270, 0)
+            face(facing, 0)
             press("r")
             time.sleep(1.2)
-        go(-10, -7.2)
+        for point in then:
+            go(*point)
         (px, _, _), _, _ = where()
-        if px < -6:
+        if through(px):
             return
-    sys.exit("walk_level0: the living-room door never let the player through")
+    sys.exit("walk_level0: the living-room door never let the player " + why)
 
 
 if TASK == "catch":
@@ -219,7 +220,7 @@ if TASK == "catch":
             go(ox, oz, near=2.5, legs=1)
     sys.exit("walk_level0: the owner never came")
 
-into_living_room()
+through_living_door((-1.4, -7.2), 270, [(-10, -7.2)], lambda px: px < -6, "through")
 for _ in range(3):
     unless_caught()
     go(-12.0, -3.9)
@@ -230,20 +231,13 @@ for _ in range(3):
         break
 else:
     sys.exit("walk_level0: the key was not picked up")
-for _ in range(3):  # back into the hall, the door opened again if it was shut meanwhile
-    unless_caught()
-    go(-6.6, -7.2)
-    if not holds("expect field @House/LivingDoor/Leaf:DoorController isOpen true"):
-        face(90, 0)
-        press("r")
-        time.sleep(1.2)
-    go(-4, -7.2)
-    go(-1.3, -8.3)
-    (px, _, _), _, _ = where()
-    if px > -3:
-        break
-else:
-    sys.exit("walk_level0: the living-room door never let the player back into the hall")
+through_living_door(
+    (-6.6, -7.2),
+    90,
+    [(-4, -7.2), (-1.3, -8.3)],
+    lambda px: px > -3,
+    "back into the hall",
+)
 go(-0.4, -13.0)
 aim(LOCK)
 press("q")  # the lock of the main door
