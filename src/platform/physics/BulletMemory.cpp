@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace sneak {
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -21,6 +23,9 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 1024;
 constexpr std::size_t kClasses = kLargest / kGrain;
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// Chunks are cut from regions of one huge page where the system grants them: a step walks
+// every body, and thousands of bodies on 4 KiB pages cost a TLB miss each walk.
+constexpr std::size_t kRegionBytes = 2 * 1024 * 1024;
 constexpr uint32_t kMagic = 0x5e1ee9u;
 constexpr uint32_t kLarge = UINT32_MAX;
 
@@ -38,7 +43,26 @@ struct FreeBlock {
 struct Pools {
     std::mutex mutex;
     std::array<FreeBlock*, kClasses> heads{};
+    char* region = nullptr; // what is left of the newest region
+    std::size_t regionLeft = 0;
 };
+
+// A chunk for a size class, the pools' mutex held.
+char* NewChunk(Pools& pools) {
+    if (pools.regionLeft < kChunkBytes) {
+        void* region = std::aligned_alloc(kRegionBytes, kRegionBytes);
+        if (!region) return nullptr;
+#if defined(MADV_HUGEPAGE)
+        madvise(region, kRegionBytes, MADV_HUGEPAGE); // a hint: 4 KiB pages work as well
+#endif
+        pools.region = static_cast<char*>(region);
+        pools.regionLeft = kRegionBytes;
+    }
+    char* chunk = pools.region;
+    pools.region += kChunkBytes;
+    pools.regionLeft -= kChunkBytes;
+    return chunk;
+}
 
 Pools& ThePools() {
     static Pools* pools = new Pools; // outlives every static that frees into it
@@ -56,7 +80,7 @@ Pools& ThePools() {
         std::lock_guard lock(pools.mutex);
         if (!pools.heads[c]) {
             const std::size_t count = kChunkBytes / bytes;
-            char* chunk = static_cast<char*>(std::malloc(count * bytes));
+            char* chunk = NewChunk(pools);
             if (!chunk) return nullptr;
             for (std::size_t i = count; i-- > 0;) {
                 auto* b = reinterpret_cast<FreeBlock*>(chunk + i * bytes);

@@ -52,7 +52,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     b.shape = main ? main->collider : nullptr;
     b.offset = main ? main->offset : Vec3{};
 
-    btCollisionShape* shape = main ? main->shape.get() : &b.empty;
+    btCollisionShape* shape = main ? main->shape : &noShape;
     rb->setCollisionShape(shape);
     rb->setUserPointer(main);
     int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -136,6 +136,15 @@ T* As(Component& comp, const TypeInfo*& known) {
     return type == known || type->IsA(*known) ? static_cast<T*>(&comp) : nullptr;
 }
 
+constexpr size_t kWriteBackAhead = 6;
+
+// Asks for the cache lines of `bytes` at `p` ahead of their use.
+void Prefetch(const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(c + at);
+}
+
 // The changed lists of colliders and of bodies: an entry is on its list at most once.
 template <class Entry>
 void QueueIn(std::vector<Entry*>& list, Entry& e) {
@@ -156,10 +165,13 @@ void DequeueFrom(std::vector<Entry*>& list, Entry& e) {
 // among them.
 void PhysicsWorld::Impl::TransformChanged(const SceneObject& o) {
     // A body written back skips itself and its shape without reading either, a pointer
-    // compare each: at thousands of awake bodies those reads are cache misses.
+    // compare each: at thousands of awake bodies those reads are cache misses. When they
+    // are all its object has, the object's component list is not read at all.
     const Component* self = writingBack ? writingBack->body : nullptr;
     const Component* shape = writingBack ? writingBack->shape : nullptr;
-    for (const auto& comp : o.Components()) {
+    const auto& comps = o.Components();
+    if (self && &o == writingBack->object && comps.size() == (shape ? 2u : 1u)) return;
+    for (const auto& comp : comps) {
         if (comp.get() == self || comp.get() == shape) continue;
         if (Collider* c = As<Collider>(*comp, colliderType)) {
             // A body's own shape follows the body (SyncBody), never the list.
@@ -229,9 +241,9 @@ void PhysicsWorld::Impl::SyncChanged() {
 
 void PhysicsWorld::Impl::SyncAll() {
     for (size_t i = 0; i < colliders.size(); ++i)
-        if (ColliderEntry* e = colliders[i].get()) SyncCollider(*e);
+        if (ColliderEntry* e = colliders[i]) SyncCollider(*e);
     for (size_t i = 0; i < bodies.size(); ++i)
-        if (BodyEntry* b = bodies[i].get()) Queue(*b);
+        if (BodyEntry* b = bodies[i]) Queue(*b);
     SyncChanged();
 }
 
@@ -268,8 +280,16 @@ void PhysicsWorld::Impl::EnsureSynced() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        BodyEntry* b = bodies[i].get();
+    const size_t n = bodies.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The entries lie in order, their bodies and objects do not: what an awake body
+        // a few ahead will read is fetched while this one is written.
+        if (i + kWriteBackAhead < n)
+            if (const BodyEntry* ahead = bodies[i + kWriteBackAhead]; ahead && ahead->awake) {
+                Prefetch(ahead->rb.get(), 256); // its pose and activation state
+                Prefetch(ahead->object, sizeof(SceneObject));
+            }
+        BodyEntry* b = bodies[i];
         if (!b || !b->Dynamic()) continue;
         // A sleeping body stays where its last awake step put it, which was written then.
         const bool active = b->rb->isActive();
@@ -326,6 +346,7 @@ void PhysicsWorld::Remove(Collider& c) {
         body->main = nullptr;
         m.RebuildBody(*body);
     }
+    m.ReleaseShape(e->shared);
     m.colliders.Remove(e->slot);
     m.needsSync = true;
 
@@ -361,7 +382,7 @@ void PhysicsWorld::Add(RigidBody& b) {
     Impl& m = *impl_;
     BodyEntry& e = m.bodies.Add();
     e.body = &b;
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &e.empty);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &m.noShape);
     e.rb = std::make_unique<btRigidBody>(info);
     b.world_ = this;
     b.entry_ = &e;

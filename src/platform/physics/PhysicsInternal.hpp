@@ -20,8 +20,11 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sneak {
@@ -64,6 +67,19 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
+// A box, sphere or capsule by its Bullet shape type and sizes: colliders alike share one
+// shape, so thousands of alike bodies read one shape each step, not one each.
+struct SharedShapeKey {
+    int type = 0;
+    float a = 0, b = 0, c = 0; // half extents; radius; radius and cylinder height
+    auto operator<=>(const SharedShapeKey&) const = default;
+};
+struct SharedShape {
+    SharedShapeKey key;
+    std::unique_ptr<btCollisionShape> shape;
+    int users = 0;
+};
+
 struct BodyEntry;
 
 struct ColliderEntry {
@@ -75,8 +91,10 @@ struct ColliderEntry {
     bool trigger = false;
     int layer = 0;
     ShapeKey key;
-    Vec3 offset; // scaled centre in the object's frame
-    std::unique_ptr<btCollisionShape> shape;
+    Vec3 offset;                       // scaled centre in the object's frame
+    btCollisionShape* shape = nullptr; // shared's, or ownShape
+    SharedShape* shared = nullptr;
+    std::unique_ptr<btCollisionShape> ownShape; // a mesh's, or none
     std::vector<btScalar> meshVerts;
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
@@ -89,23 +107,25 @@ struct ColliderEntry {
 };
 
 struct BodyEntry {
-    RigidBody* body = nullptr;
-    size_t slot = 0;
+    // What the write-back reads and writes each step comes first, in one or two cache
+    // lines of entries that lie in slot order.
     std::unique_ptr<btRigidBody> rb;
-    btEmptyShape empty;
-    ColliderEntry* main = nullptr;
-    // Copied from `body` and `main` when it is built, for the write-back's sake.
-    SceneObject* object = nullptr;
+    SceneObject* object = nullptr;   // the body's, copied when it is built
     const Collider* shape = nullptr; // main's collider
     Vec3 offset;                     // main's
+    Vec3 pos;                        // object pose last pushed in or written back
+    Quat rot;
+    bool awake = true; // awake at the last write-back
+    bool kinematic = false;
     bool inWorld = false;
+    bool queued = false; // in `changedBodies`
+
+    RigidBody* body = nullptr;
+    size_t slot = 0;
+    ColliderEntry* main = nullptr;
     // Settings the body was built with.
     float mass = 1, drag = 0, angularDrag = 0;
-    bool kinematic = false, gravity = true, freeze = false;
-    Vec3 pos; // object pose last pushed in or written back
-    Quat rot;
-    bool awake = true;   // awake at the last write-back
-    bool queued = false; // in `changedBodies`
+    bool gravity = true, freeze = false;
 
     bool Dynamic() const { return !kinematic; }
     bool SettingsMatch(const RigidBody& b) const {
@@ -161,22 +181,32 @@ private:
 
 // The dynamics world with its other per-step walks over every collision object cut to
 // the bodies: colliders that are no body get their bounds when they are moved (sync),
-// and only kinematic bodies keep a kinematic state.
+// only kinematic bodies keep a kinematic state, and motion states are synchronised only
+// once a body with one was added (ours have none).
 class SimWorld : public btDiscreteDynamicsWorld {
 public:
     SimWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
              btConstraintSolver* solver, btCollisionConfiguration* config);
     void updateAabbs() override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void synchronizeMotionStates() override;
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
 
 private:
+    void Added(btRigidBody* body);
+
     BodyIslands islands_{m_nonStaticRigidBodies};
+    std::vector<btRigidBody*> kinematic_; // in the world, kinematic when added
+    bool motionStates_ = false;           // a body with one was ever added
 };
 
-// Entries in slots that keep their index while they live; a freed slot is taken by
-// the next entry added, so walks by index stay short and components keep their entry.
+// Entries in slots that keep their index and address while they live, stored in slot
+// order in chunks, so a walk by index reads memory in order; a freed slot is taken by the
+// next entry added, so walks stay short and components keep their entry.
 template <class T>
 class SlotPool {
 public:
@@ -187,28 +217,36 @@ public:
             slot = free_.back();
             free_.pop_back();
         } else {
-            slot = slots_.size();
-            slots_.emplace_back();
+            slot = size_++;
+            if (slot / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
         }
-        slots_[slot] = std::make_unique<T>();
-        slots_[slot]->slot = slot;
-        return *slots_[slot];
+        T& e = Cell(slot).emplace();
+        e.slot = slot;
+        return e;
     }
     void Remove(size_t slot) {
-        slots_[slot].reset();
+        Cell(slot).reset();
         free_.push_back(slot);
     }
-    size_t Count() const { return slots_.size() - free_.size(); }
+    size_t Count() const { return size_ - free_.size(); }
 
-    // Every slot, free ones null.
-    size_t size() const { return slots_.size(); }
-    const std::unique_ptr<T>& operator[](size_t i) const { return slots_[i]; }
-    auto begin() const { return slots_.begin(); }
-    auto end() const { return slots_.end(); }
+    // Every slot's entry, null for a free one.
+    size_t size() const { return size_; }
+    T* operator[](size_t i) const {
+        std::optional<T>& c = Cell(i);
+        return c ? &*c : nullptr;
+    }
 
 private:
-    std::vector<std::unique_ptr<T>> slots_;
+    static constexpr size_t kChunk = 64;
+    struct Chunk {
+        std::array<std::optional<T>, kChunk> cells;
+    };
+    std::optional<T>& Cell(size_t i) const { return chunks_[i / kChunk]->cells[i % kChunk]; }
+
+    std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<size_t> free_;
+    size_t size_ = 0;
 };
 
 struct PhysicsWorld::Impl final : TransformWatcher {
@@ -218,15 +256,15 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     }
     ~Impl() {
         // The components outlive us at engine shutdown; cut them loose.
-        for (auto& e : colliders)
-            if (e) {
+        for (size_t i = 0; i < colliders.size(); ++i)
+            if (ColliderEntry* e = colliders[i]) {
                 if (e->own) world.removeCollisionObject(e->own.get());
                 e->collider->Object().UnwatchTransform(this);
                 e->collider->world_ = nullptr;
                 e->collider->entry_ = nullptr;
             }
-        for (auto& b : bodies)
-            if (b) {
+        for (size_t i = 0; i < bodies.size(); ++i)
+            if (BodyEntry* b = bodies[i]) {
                 if (b->inWorld) world.removeRigidBody(b->rb.get());
                 b->body->Object().UnwatchTransform(this);
                 b->body->world_ = nullptr;
@@ -241,6 +279,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter filter;
+    // Before the world and the entries, so it outlives whatever uses its shapes.
+    std::map<SharedShapeKey, SharedShape> sharedShapes;
+    btEmptyShape noShape; // a body's without a collider
     SimWorld world{&dispatcher, &broadphase, &solver, &config};
 
     SlotPool<ColliderEntry> colliders;
@@ -286,7 +327,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     std::vector<Event> events;
 
     ShapeKey KeyOf(const ColliderEntry& e, bool convex) const;
-    static std::unique_ptr<btCollisionShape> MakeBox(Vec3 half);
+    void SharePrimitive(ColliderEntry& e, const SharedShapeKey& k);
+    void ShareBox(ColliderEntry& e, Vec3 half);
+    void ReleaseShape(SharedShape* s);
     void MakeShape(ColliderEntry& e, bool convex);
     void MakeMeshShape(ColliderEntry& e, const ShapeKey& k, bool convex);
     btTransform PoseOf(const ColliderEntry* e, Vec3 p, Quat q) const;

@@ -39,36 +39,65 @@ ShapeKey PhysicsWorld::Impl::KeyOf(const ColliderEntry& e, bool convex) const {
     return k;
 }
 
-std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::MakeBox(Vec3 half) {
-    half = {std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)};
-    auto box = std::make_unique<btBoxShape>(Bt(half));
-    float smallest = std::min({half.x, half.y, half.z});
-    box->setMargin(std::min(0.04f, smallest * 0.5f));
-    return box;
+void PhysicsWorld::Impl::SharePrimitive(ColliderEntry& e, const SharedShapeKey& k) {
+    SharedShape& s = sharedShapes[k];
+    if (!s.shape) {
+        s.key = k;
+        switch (k.type) {
+        case BOX_SHAPE_PROXYTYPE: {
+            auto box = std::make_unique<btBoxShape>(btVector3(k.a, k.b, k.c));
+            box->setMargin(std::min(0.04f, std::min({k.a, k.b, k.c}) * 0.5f));
+            s.shape = std::move(box);
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            s.shape = std::make_unique<btSphereShape>(k.a);
+            break;
+        default:
+            s.shape = std::make_unique<btCapsuleShape>(k.a, k.b);
+            break;
+        }
+    }
+    ++s.users;
+    e.shared = &s;
+    e.shape = s.shape.get();
+}
+
+void PhysicsWorld::Impl::ShareBox(ColliderEntry& e, Vec3 half) {
+    SharePrimitive(e, {BOX_SHAPE_PROXYTYPE, std::max(half.x, 1e-4f), std::max(half.y, 1e-4f),
+                       std::max(half.z, 1e-4f)});
+}
+
+void PhysicsWorld::Impl::ReleaseShape(SharedShape* s) {
+    if (s && --s->users == 0) sharedShapes.erase(s->key);
 }
 
 void PhysicsWorld::Impl::MakeShape(ColliderEntry& e, bool convex) {
     ShapeKey k = KeyOf(e, convex);
     e.key = k;
     e.trigger = k.trigger;
+    // Released once the new shape is taken, so a rebuild to the same size keeps it.
+    SharedShape* before = e.shared;
+    e.shared = nullptr;
+    e.shape = nullptr;
+    e.ownShape.reset();
     e.meshArray.reset();
-    e.shape.reset();
     e.meshVerts.clear();
     e.meshIndices.clear();
     Vec3 s = Abs(k.scale);
     e.offset = Mul(k.center, k.scale);
     switch (k.shape) {
     case ColliderShape::Box:
-        e.shape = MakeBox(Abs(Mul(k.size, s)) * 0.5f);
+        ShareBox(e, Abs(Mul(k.size, s)) * 0.5f);
         break;
     case ColliderShape::Sphere:
-        e.shape = std::make_unique<btSphereShape>(
-            std::max(std::fabs(k.radius) * std::max({s.x, s.y, s.z}), 1e-4f));
+        SharePrimitive(e, {SPHERE_SHAPE_PROXYTYPE,
+                           std::max(std::fabs(k.radius) * std::max({s.x, s.y, s.z}), 1e-4f)});
         break;
     case ColliderShape::Capsule: {
         float r = std::max(std::fabs(k.radius) * std::max(s.x, s.z), 1e-4f);
         float h = std::fabs(k.height) * s.y;
-        e.shape = std::make_unique<btCapsuleShape>(r, std::max(h - 2 * r, 0.0f));
+        SharePrimitive(e, {CAPSULE_SHAPE_PROXYTYPE, r, std::max(h - 2 * r, 0.0f)});
         break;
     }
     case ColliderShape::Mesh:
@@ -77,18 +106,19 @@ void PhysicsWorld::Impl::MakeShape(ColliderEntry& e, bool convex) {
                 Log::Error("mesh collider on \"" + e.collider->Object().Path() +
                            "\" has no Mesh to take its shape from");
             e.warnedNoMesh = true;
-            e.shape = std::make_unique<btEmptyShape>();
+            e.ownShape = std::make_unique<btEmptyShape>();
             break;
         }
         e.offset = Mul(k.meshCenter, k.scale);
         if (k.meshShape == MeshShape::Box) {
-            e.shape = MakeBox(Abs(Mul(k.meshSize, s)) * 0.5f);
+            ShareBox(e, Abs(Mul(k.meshSize, s)) * 0.5f);
             break;
         }
         MakeMeshShape(e, k, convex);
         break;
     }
-    e.shape->setUserPointer(&e);
+    if (!e.shape) e.shape = e.ownShape.get();
+    ReleaseShape(before);
 }
 
 void PhysicsWorld::Impl::MakeMeshShape(ColliderEntry& e, const ShapeKey& k, bool convex) {
@@ -100,21 +130,21 @@ void PhysicsWorld::Impl::MakeMeshShape(ColliderEntry& e, const ShapeKey& k, bool
         e.meshVerts.insert(e.meshVerts.end(), {p.x, p.y, p.z});
     }
     if (convex) {
-        e.shape = std::make_unique<btConvexHullShape>(e.meshVerts.data(), int(verts.size()),
-                                                      int(3 * sizeof(btScalar)));
+        e.ownShape = std::make_unique<btConvexHullShape>(e.meshVerts.data(), int(verts.size()),
+                                                         int(3 * sizeof(btScalar)));
         e.meshVerts.clear();
         e.meshIndices.clear();
         return;
     }
     if (e.meshIndices.empty()) { // no size, no surface: Bullet cannot build an empty tree
         e.meshVerts.clear();
-        e.shape = std::make_unique<btEmptyShape>();
+        e.ownShape = std::make_unique<btEmptyShape>();
         return;
     }
     e.meshArray = std::make_unique<btTriangleIndexVertexArray>(
         int(e.meshIndices.size() / 3), e.meshIndices.data(), int(3 * sizeof(int)),
         int(verts.size()), e.meshVerts.data(), int(3 * sizeof(btScalar)));
-    e.shape = std::make_unique<btBvhTriangleMeshShape>(e.meshArray.get(), true);
+    e.ownShape = std::make_unique<btBvhTriangleMeshShape>(e.meshArray.get(), true);
 }
 
 btTransform PhysicsWorld::Impl::PoseOf(const ColliderEntry* e, Vec3 p, Quat q) const {
@@ -139,7 +169,7 @@ void PhysicsWorld::Impl::RebuildOwn(ColliderEntry& e) {
     e.layer = o.layer;
     e.own = std::make_unique<btCollisionObject>();
     btCollisionObject* co = e.own.get();
-    co->setCollisionShape(e.shape.get());
+    co->setCollisionShape(e.shape);
     co->setUserPointer(&e);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;

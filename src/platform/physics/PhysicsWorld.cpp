@@ -54,18 +54,49 @@ SimWorld::SimWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
 }
 
 void SimWorld::updateAabbs() {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    const int n = m_nonStaticRigidBodies.size();
+    for (int i = 0; i < n; ++i) {
+        // Bodies lie apart in memory: the pose, shape and broadphase handle of one a few
+        // ahead are fetched while this one's bounds are set.
+        if (i + 8 < n) {
+            const char* ahead = reinterpret_cast<const char*>(m_nonStaticRigidBodies[i + 8]);
+            for (int at = 0; at < 256; at += 64)
+                __builtin_prefetch(ahead + at);
+        }
+        if (i + 4 < n) __builtin_prefetch(m_nonStaticRigidBodies[i + 4]->getBroadphaseHandle());
         btRigidBody* b = m_nonStaticRigidBodies[i];
         if (m_forceUpdateAllAabbs || b->isActive()) updateSingleAabb(b);
     }
 }
 
+void SimWorld::Added(btRigidBody* body) {
+    if (body->isKinematicObject()) kinematic_.push_back(body);
+    motionStates_ |= body->getMotionState() != nullptr;
+}
+
+void SimWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    Added(body);
+}
+
+void SimWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    Added(body);
+}
+
+void SimWorld::removeRigidBody(btRigidBody* body) {
+    if (auto k = std::find(kinematic_.begin(), kinematic_.end(), body); k != kinematic_.end())
+        kinematic_.erase(k);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void SimWorld::synchronizeMotionStates() {
+    if (motionStates_) btDiscreteDynamicsWorld::synchronizeMotionStates();
+}
+
 void SimWorld::saveKinematicState(btScalar timeStep) {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* b = m_nonStaticRigidBodies[i];
-        if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject())
-            b->saveKinematicState(timeStep);
-    }
+    for (btRigidBody* b : kinematic_)
+        if (b->getActivationState() != ISLAND_SLEEPING) b->saveKinematicState(timeStep);
 }
 
 // --- PhysicsWorld ---------------------------------------------------------------------
@@ -88,8 +119,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::SetGravity(Vec3 g) {
     gravity_ = g;
     impl_->world.setGravity(Bt(g));
-    for (auto& b : impl_->bodies)
-        if (b && b->inWorld) {
+    for (size_t i = 0; i < impl_->bodies.size(); ++i)
+        if (BodyEntry* b = impl_->bodies[i]; b && b->inWorld) {
             b->rb->setGravity(b->gravity && !b->kinematic ? Bt(g) : btVector3(0, 0, 0));
             b->rb->activate(true);
         }

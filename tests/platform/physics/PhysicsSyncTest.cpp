@@ -3,9 +3,11 @@
 #include "platform/app/Engine.hpp"
 #include "platform/app/Scenario.hpp"
 #include "platform/physics/Collider.hpp"
+#include "platform/physics/PhysicsNative.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "support/TestEngine.hpp"
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,8 +43,48 @@ protected:
         if (!engine->Physics().Raycast({x, 0, 0}, {0, 0, 1}, 100, 1u << layer, hit)) return "-";
         return FormatFloat(std::round(hit.distance * 100) / 100);
     }
+    // The Bullet shape the ray of Cast meets on `layer`.
+    const btCollisionShape* ShapeOn(int layer, float x = 0) {
+        const btVector3 from(x, 0, 0), to(x, 0, 100);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_collisionFilterMask = 1 << layer;
+        NativeWorld(engine->Physics()).rayTest(from, to, cb);
+        return cb.hasHit() ? cb.m_collisionObject->getCollisionShape() : nullptr;
+    }
     TestEngine engine;
 };
+
+// Alike colliders, static or a body's, share one shape; a change to one gives it a shape
+// of its own and leaves the others as they were.
+TEST_F(PhysicsSyncTest, AlikeCollidersShareAShapeUntilOneChanges) {
+    const btCollisionShape* cube = ShapeOn(3);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(ShapeOn(4), cube);
+    EXPECT_EQ(ShapeOn(6, 5), cube);
+
+    engine.Find("Lone")->GetComponent<Collider>()->SetSize({1, 1, 3});
+    EXPECT_NE(ShapeOn(4), cube);
+    EXPECT_EQ(Cast(4), "6.5");
+    EXPECT_EQ(Cast(3), "4.5");
+    EXPECT_EQ(Cast(6, 5), "4.5");
+    // Scaled to the same size by its parent, the body's box shares the longer one.
+    engine.Find("Cart")->SetLocalScale({1, 1, 3});
+    engine.Frames(1);
+    EXPECT_EQ(ShapeOn(6, 5), ShapeOn(4));
+    EXPECT_EQ(Cast(6, 5), "13.5");
+
+    // The shape outlives the colliders that leave while one still uses it.
+    engine.Find("Rig/Box")->GetComponent<Collider>()->SetEnabled(false);
+    engine.Find("Lone")->GetComponent<Collider>()->SetEnabled(false);
+    engine.Frames(1);
+    EXPECT_EQ(Cast(6, 5), "13.5");
+    engine.Find("Cart")->SetLocalScale({1, 1, 1});
+    engine.Frames(1);
+    EXPECT_EQ(Cast(6, 5), "4.5");
+    engine.Find("Rig/Box")->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_EQ(ShapeOn(3), ShapeOn(6, 5));
+    EXPECT_EQ(Cast(3), "4.5");
+}
 
 TEST_F(PhysicsSyncTest, AMovedParentCarriesItsChildsCollider) {
     EXPECT_EQ(Cast(3), "4.5");

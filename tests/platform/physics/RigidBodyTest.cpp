@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Collision.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/time/Clock.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,21 @@ public:
     static void Reflect(TypeBuilder<CollisionLog>&) {}
 };
 
+// Moves its object at a steady speed each physics step, as a door or a lift is moved.
+class Sweep : public Component {
+public:
+    Vec3 velocity;
+    void OnPhysicsStep() override {
+        Object().SetPosition(Object().Position() + velocity * float(Clock::kPhysicsStep));
+    }
+    static void Reflect(TypeBuilder<Sweep>&) {}
+};
+
 class RigidBodyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Registry::Get().Register<CollisionLog>("TestCollisionLog");
+        Registry::Get().Register<Sweep>("TestSweep");
         g_collisions.clear();
         engine.LoadFixture("phys_bodies");
     }
@@ -60,6 +72,52 @@ TEST_F(RigidBodyTest, KinematicLockHoldsUntilMadeDynamic) {
         EXPECT_NEAR(lock->Position().y, 3.0f - 0.5f * 9.81f * 0.09f, 0.1f);
         engine.Advance(2.0);
         EXPECT_NEAR(lock->Position().y, 0.25f, 0.03f); // resting on the floor
+    }
+}
+
+// A kinematic body gives what it pushes its own speed, however it came to be kinematic.
+TEST_F(RigidBodyTest, AKinematicBodyPushesWithItsSpeed) {
+    struct Case {
+        const char* what;
+        void (*make)(RigidBody&);
+    };
+    const Case cases[] = {
+        {"kinematic from the start", [](RigidBody&) {}},
+        {"made kinematic at run time",
+         [](RigidBody& b) {
+             b.SetKinematic(false);
+             b.SetKinematic(true);
+         }},
+        {"disabled and enabled again",
+         [](RigidBody& b) {
+             b.SetEnabled(false);
+             b.SetEnabled(true);
+         }},
+    };
+    float lane = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lane += 3;
+        auto box = [&](const char* name, float x, bool kinematic) {
+            SceneObject* o = engine->GetWorld().CreateObject(name);
+            o->SetPosition({x, 1, lane});
+            o->AddComponent<Collider>()->SetSize({0.5f, 0.5f, 0.5f});
+            auto* body = o->AddComponent<RigidBody>();
+            body->SetUseGravity(false);
+            body->SetKinematic(kinematic);
+            return o;
+        };
+        SceneObject* pusher = box("Pusher", -2, true);
+        SceneObject* crate = box("Crate", 0, false);
+        engine.Frames(2);
+        c.make(*pusher->GetComponent<RigidBody>());
+        auto* sweep = pusher->AddComponent<Sweep>();
+        sweep->velocity = {2, 0, 0};
+        engine.Advance(1.5); // meets the crate after 0.75 s and pushes it on
+        sweep->velocity = {};
+        engine.Advance(0.5);
+        EXPECT_NEAR(crate->GetComponent<RigidBody>()->Velocity().x, 2.0f, 0.25f);
+        EXPECT_GT(crate->Position().x, pusher->Position().x + 0.9f); // sliding on alone
     }
 }
 
