@@ -42,6 +42,11 @@ Vec3 GridAt(int i, int n, float y) {
 
 enum class Kind { Components, StaticColliders, Bodies, AwakeBodies };
 
+// Frames run before the awake bodies are timed, the same at every size and in both worlds:
+// the broadphase settles its trees over the first steps, and a size timed for fewer
+// frames would carry more of that.
+constexpr int kAwakeWarmUpFrames = 60;
+
 void Frames(benchmark::State& state, Kind kind) {
     const int n = int(state.range(0));
     auto engine = MakeHeadlessEngine("bench_scale");
@@ -68,9 +73,12 @@ void Frames(benchmark::State& state, Kind kind) {
         for (int i = 0; i < 150; ++i)
             engine->RunFrame();
     // Awake bodies spin in place for ever, never touching; the others rest and fall asleep.
-    if (kind == Kind::AwakeBodies)
+    if (kind == Kind::AwakeBodies) {
         for (RigidBody* body : bodies)
             body->SetAngularVelocity({0, 3, 0});
+        for (int i = 0; i < kAwakeWarmUpFrames; ++i)
+            engine->RunFrame();
+    }
     for (auto _ : state)
         engine->RunFrame();
     state.SetItemsProcessed(state.iterations() * n);
@@ -91,7 +99,9 @@ void ScaleAwakeBodies(benchmark::State& state) {
     Frames(state, Kind::AwakeBodies);
 }
 // The floor of the awake bodies: the same boxes spinning in a Bullet world of their own,
-// stepped as the engine steps (a fixed 0.02 s step against 1/60 s frames).
+// stepped as the engine steps (a fixed 0.02 s step against 1/60 s frames). The bodies are
+// built as the engine builds one without gravity: no motion state (the pose is read from
+// the body), no gyroscopic term, world gravity off.
 void ScaleAwakeBodiesBullet(benchmark::State& state) {
     const int n = int(state.range(0));
     btDefaultCollisionConfiguration config;
@@ -104,25 +114,32 @@ void ScaleAwakeBodiesBullet(benchmark::State& state) {
     box.setMargin(0.04f);
     btVector3 inertia;
     box.calculateLocalInertia(1, inertia);
-    std::vector<std::unique_ptr<btDefaultMotionState>> poses;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (int i = 0; i < n; ++i) {
         const Vec3 at = GridAt(i, n, 0.5f);
-        poses.push_back(std::make_unique<btDefaultMotionState>(
-            btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z))));
-        bodies.push_back(std::make_unique<btRigidBody>(1, poses.back().get(), &box, inertia));
-        bodies.back()->setDamping(0, 0);
-        world.addRigidBody(bodies.back().get());
-        bodies.back()->setAngularVelocity(btVector3(0, 3, 0));
+        bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &box, inertia));
+        btRigidBody& body = *bodies.back();
+        body.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        body.setInterpolationWorldTransform(body.getWorldTransform());
+        body.setDamping(0, 0);
+        body.setFlags(BT_DISABLE_WORLD_GRAVITY);
+        world.addRigidBody(&body);
+        body.setGravity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 3, 0));
     }
     double pending = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         pending += Clock::kHeadlessDt;
         while (pending + 1e-9 >= Clock::kPhysicsStep) {
             pending -= Clock::kPhysicsStep;
             world.stepSimulation(btScalar(Clock::kPhysicsStep), 0);
         }
-    }
+    };
+    for (int i = 0; i < kAwakeWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     for (auto& b : bodies)
         world.removeRigidBody(b.get());
     state.SetItemsProcessed(state.iterations() * n);
