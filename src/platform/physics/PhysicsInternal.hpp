@@ -181,8 +181,9 @@ private:
 
 // The dynamics world with its other per-step walks over every collision object cut to
 // the bodies: colliders that are no body get their bounds when they are moved (sync),
-// only kinematic bodies keep a kinematic state, and motion states are synchronised only
-// once a body with one was added (ours have none).
+// only kinematic bodies keep a kinematic state, sleeping bodies are not predicted (they
+// stand still, and what a step reads of a prediction it reads of awake bodies alone), and
+// motion states are synchronised only once a body with one was added (ours have none).
 class SimWorld : public btDiscreteDynamicsWorld {
 public:
     SimWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -194,6 +195,7 @@ public:
     void synchronizeMotionStates() override;
 
 protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
     void saveKinematicState(btScalar timeStep) override;
 
 private:

@@ -94,6 +94,15 @@ void SimWorld::synchronizeMotionStates() {
     if (motionStates_) btDiscreteDynamicsWorld::synchronizeMotionStates();
 }
 
+void SimWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->isStaticOrKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        b->applyDamping(timeStep);
+        b->predictIntegratedTransform(timeStep, b->getInterpolationWorldTransform());
+    }
+}
+
 void SimWorld::saveKinematicState(btScalar timeStep) {
     for (btRigidBody* b : kinematic_)
         if (b->getActivationState() != ISLAND_SLEEPING) b->saveKinematicState(timeStep);
