@@ -2,7 +2,6 @@
 
 #include "platform/object/SceneObject.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
-#include "platform/physics/RigidBody.hpp"
 
 namespace sneak {
 
@@ -28,16 +27,16 @@ Vec3 FreeLookCamera::KeepClear(Vec3 pivot, Vec3 wanted, const SceneObject& targe
     if (length < 1e-4f) return wanted;
     Vec3 dir = toCamera / length;
     float from = 0;
-    // Things that move freely (the items, a thrown cake) are looked through; walls,
-    // doors and furniture stop the camera short of them.
+    // What has a body of its own (people, items, a thrown cake) is looked through, so
+    // the camera does not jump as it passes; walls, doors and furniture stop it short.
     for (int tries = 0; tries < 8 && from < length; ++tries) {
         RaycastHit hit;
         if (!physics->Raycast(pivot + dir * from, dir, length - from, ~0u, hit,
                               QueryTriggers::Ignore))
             return wanted;
         float at = from + hit.distance;
-        bool seeThrough = (hit.object && SameFamily(hit.object, &target)) ||
-                          (hit.rigidBody && !hit.rigidBody->IsKinematic());
+        bool seeThrough =
+            (hit.object && SameFamily(hit.object, &target)) || hit.rigidBody != nullptr;
         if (!seeThrough) {
             float keep = at - wallMargin;
             return pivot + dir * (keep > 0 ? keep : 0);

@@ -7,8 +7,8 @@ namespace sneak {
 // A camera orbiting its follow target: `horizontalAxis` degrees around it, `orbitRadius`
 // away and `orbitHeight` above, looking at the look-at target (else the follow target).
 // Without a follow target it keeps its own pose. A wall, door or piece of furniture
-// between the look-at point and that spot brings the camera in, `wallMargin` short of it,
-// so the target stays in view indoors.
+// (a collider without a rigid body) between the look-at point and that spot brings the
+// camera in, `wallMargin` short of it, so the target stays in view indoors.
 class FreeLookCamera : public VirtualCamera {
 public:
     float horizontalAxis = 0; // degrees
