@@ -61,9 +61,7 @@ void Scheduler::List::Append(List& other) {
     other = {};
 }
 
-Scheduler::List Scheduler::Merge(List a, List b) const {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
+Scheduler::List Scheduler::MergeBoth(List a, List b) const {
     List out;
     while (!a.Empty() && !b.Empty())
         out.Push(SeqOf(a.head) < SeqOf(b.head) ? a.Pop() : b.Pop());
@@ -311,7 +309,7 @@ void Scheduler::Tick() {
     List waiting = ready;
     if (frame != lastTickFrame_) waiting = Merge(std::exchange(frameWaiters_, {}), ready);
     lastTickFrame_ = frame;
-    CollectDue(frame);
+    if (!timed_.empty() || !other_.empty()) CollectDue(frame);
 
     // Frame waiters merged with the due ones by start order while any are due; then the
     // common case, the rest of the frame waiters: the next frame's list, in start order.
