@@ -77,7 +77,7 @@ void Overlays::Draw(ImDrawList& fg, const WidgetStyle& style, const Frame& f) {
             fg.AddRect(lo, hi, IM_COL32(255, 210, 60, 255), 12, 0, 4);
         }
     std::erase_if(captions_, [&](const Shown& c) { return c.until < f.now; });
-    float y = CaptionsBottom(DrawnButtons(), width, height, text * 1.6f, int(captions_.size()));
+    float y = PlaceCaptions(width, height, text * 1.6f, int(captions_.size()));
     for (auto it = captions_.begin(); it != captions_.end();)
         if (it->until < f.now)
             it = captions_.erase(it);

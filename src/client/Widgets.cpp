@@ -27,6 +27,10 @@ std::vector<PixelBox>& DrawnLines() {
     static std::vector<PixelBox> drawn;
     return drawn;
 }
+std::vector<PixelBox>& DrawnPanelBoxes() {
+    static std::vector<PixelBox> drawn;
+    return drawn;
+}
 
 ImU32 Colour(Vec3 c, float alpha) {
     auto u = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -211,6 +215,17 @@ void DrawText(ImDrawList& list, const Text& text, const WidgetStyle& style, Box 
     DrawRuns(list, font, one, 1, style, box, alpha);
 }
 
+// A dialog's panel: a picture that holds buttons of its own and leaves some of the window
+// around it (a full-window shade is not one).
+bool IsPanel(const SceneObject& o, const Box& box) {
+    const ImVec2 window = ImGui::GetIO().DisplaySize;
+    if (box.max.x - box.min.x > window.x * 0.9f || box.max.y - box.min.y > window.y * 0.9f)
+        return false;
+    for (const auto& child : o.Children())
+        if (child->ActiveSelf() && child->GetComponent<Button>()) return true;
+    return false;
+}
+
 void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style,
                 std::optional<ScreenRect> parentRect) {
     if (!o.ActiveInHierarchy()) return;
@@ -235,6 +250,8 @@ void DrawObject(const SceneObject& o, ImDrawList& list, const WidgetStyle& style
             float a = image->alpha * alpha;
             if (!DrawIcon(list, image->sprite, box.min.x, box.min.y, box.max.x, box.max.y, a))
                 DrawImageFace(list, *image, box, scale, a);
+            if (!button && IsPanel(o, box))
+                DrawnPanelBoxes().push_back({box.min.x, box.min.y, box.max.x, box.max.y});
             // The speaker is a button too: notices and captions keep clear of it.
             if (iconButton) Drawn().push_back({box.min.x, box.min.y, box.max.x, box.max.y});
         }
@@ -320,6 +337,10 @@ const std::vector<PixelBox>& DrawnText() {
     return DrawnLines();
 }
 
+const std::vector<PixelBox>& DrawnPanels() {
+    return DrawnPanelBoxes();
+}
+
 float ClearTop(const std::vector<PixelBox>& buttons, float x0, float x1, float top, float tall,
                float height, float gap) {
     auto covers = [&](float y) {
@@ -348,9 +369,18 @@ float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float he
     return top + tall - step * 0.5f;
 }
 
+float PlaceCaptions(float width, float height, float step, int lines) {
+    // Clear of a dialog's panel as well as its buttons, never across the panel's edge.
+    static std::vector<PixelBox> clear; // its room kept
+    clear.assign(Drawn().begin(), Drawn().end());
+    clear.insert(clear.end(), DrawnPanelBoxes().begin(), DrawnPanelBoxes().end());
+    return CaptionsBottom(clear, width, height, step, lines);
+}
+
 void DrawWidgets(const World& world, ImDrawList& list, const WidgetStyle& style) {
     Drawn().clear();
     DrawnLines().clear();
+    DrawnPanelBoxes().clear();
     world.ForEachRoot([&](SceneObject& root) { DrawObject(root, list, style, std::nullopt); });
 }
 

@@ -62,6 +62,8 @@ struct PixelBox {
 const std::vector<PixelBox>& DrawnButtons();
 // The lines of widget text that the last DrawWidgets drew, each as wide as its words.
 const std::vector<PixelBox>& DrawnText();
+// The dialog panels (pictures holding buttons, short of the whole window) it drew.
+const std::vector<PixelBox>& DrawnPanels();
 
 // Where a stack of `lines` captions sits: the centre line (pixels, y down) of its lowest
 // line, each line `step` high, centred across `width`. Low in the middle of the screen,
@@ -75,6 +77,8 @@ float ClearTop(const std::vector<PixelBox>& buttons, float x0, float x1, float t
 
 float CaptionsBottom(const std::vector<PixelBox>& buttons, float width, float height, float step,
                      int lines);
+// CaptionsBottom clear of the buttons and the dialog panels the last DrawWidgets drew.
+float PlaceCaptions(float width, float height, float step, int lines);
 
 // A line of text centred at `center` (y down, ImGui's space) on a dark plate.
 void DrawPlateText(ImDrawList& list, ImFont* font, float pixels, float centerX, float centerY,

@@ -222,6 +222,49 @@ void ExpectApart(const char* scene, Vec2 window, float ui) {
             << where << ": a button at " << b.x0 << "," << b.y0 << " covers the held item";
 }
 
+// Two captions keep off a dialog's panel wherever the window leaves room for them above
+// or below it, and never lie across its edge.
+void ExpectCaptionsOffPanels(Vec2 window, const WidgetStyle& style, const std::string& where) {
+    const float step = ReadingPixels(24, style) * 1.6f;
+    const float bottom = PlaceCaptions(window.x, window.y, step, 2);
+    const float top = bottom + step * 0.5f - 2 * step, end = bottom + step * 0.5f;
+    for (const PixelBox& p : DrawnPanels()) {
+        bool across = p.x1 > window.x * 0.2f && p.x0 < window.x * 0.8f;
+        bool room = p.y0 >= 2.5f * step || p.y1 + 2.5f * step <= window.y;
+        bool straddles = (top < p.y0 && end > p.y0) || (top < p.y1 && end > p.y1);
+        EXPECT_FALSE(across && room && straddles)
+            << where << " at " << window.x << "x" << window.y << ": captions " << top << ".." << end
+            << " across the edge of a panel " << p.y0 << ".." << p.y1;
+    }
+}
+
+// The pause dialog as a player opens it at the default scale, no action button up: the
+// captions go below its panel, not onto its lower edge under the bottom row of choices.
+TEST(Widgets, CaptionsKeepOffTheEdgeOfThePauseDialog) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
+    test::TestEngine e;
+    std::string error;
+    ASSERT_TRUE(LoadUntilLive(*e, "GamePlay", false, error)) << error;
+    e.Find("UIManager/ObjectiveDialogue")->SetActive(false);
+    e.Find("UIManager/PauseDialogue")->SetActive(true);
+    for (Vec2 window : {Vec2{1280, 720}, Vec2{800, 600}}) {
+        io.DisplaySize = {window.x, window.y};
+        ImGui::NewFrame();
+        WidgetStyle style;
+        style.screen = window;
+        DrawWidgets(e->GetWorld(), *ImGui::GetBackgroundDrawList(), style);
+        EXPECT_EQ(DrawnPanels().size(), 1u) << "the pause dialog's panel";
+        ExpectCaptionsOffPanels(window, style, "GamePlay's pause dialog");
+        ImGui::EndFrame();
+    }
+    ImGui::DestroyContext(context);
+}
+
 // Every screen a player meets, at both ends of the UI scale the settings take, at
 // 1280 x 720 and at 800 x 600: each button and each line of widget text lies inside
 // the window.
@@ -252,7 +295,7 @@ TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
         {"Zombie", {"", "@UI/PauseMenu", "@UI/YouWin", "@UI/YouLose", "@UI/ExitDialog"}},
     };
     const Vec2 windows[] = {{1280, 720}, {800, 600}};
-    const float uiScales[] = {0.5f, 3};
+    const float uiScales[] = {0.5f, 1, 3}; // both ends and the default
     for (const Screens& sc : scenes) {
         test::TestEngine e;
         std::string error;
@@ -289,6 +332,9 @@ TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
                                 << " UI scale " << ui << ": " << b.x0 << "," << b.y0 << " .. "
                                 << b.x1 << "," << b.y1;
                     EXPECT_FALSE(DrawnText().empty()) << sc.scene << " " << panel;
+                    ExpectCaptionsOffPanels(window, style,
+                                            std::string(sc.scene) + " " + panel + " UI scale " +
+                                                std::to_string(ui));
                     if (sc.hud && !*panel) ExpectApart(sc.scene, window, ui);
                     // A bad settings file's message and a saved screenshot's path wrap
                     // inside the window and keep clear of the buttons, the speaker too.

@@ -19,20 +19,33 @@ void FreeLookControl::OnLateFrame() {
         // Spreading the fingers brings the camera closer; a sweep up raises it.
         Apply(*camera, TouchHandler::turnAngleDelta, -TouchHandler::pinchDistanceDelta * pinchZoom,
               TouchHandler::sweepDistanceDelta * sweepTilt);
-        return;
+    } else {
+        float turn = 0, zoom = 0, tilt = 0;
+        if (input->MouseHeld(MouseButton::Right)) {
+            const Vec2 d = input->MouseDelta();
+            turn += d.x * mouseTurn;
+            tilt += d.y * mouseTilt;
+        }
+        zoom -= input->Scroll() * wheelZoom;
+        const float dt = Time::UnscaledDeltaTime();
+        turn += input->Axis(StickAxis::LookX) * stickTurnSpeed * dt;
+        tilt += input->Axis(StickAxis::LookY) * stickTiltSpeed * dt;
+        if (turn != 0 || zoom != 0 || tilt != 0) Apply(*camera, turn, zoom, tilt);
     }
+    KeepBehind(*camera);
+}
 
-    float turn = 0, zoom = 0, tilt = 0;
-    if (input->MouseHeld(MouseButton::Right)) {
-        const Vec2 d = input->MouseDelta();
-        turn += d.x * mouseTurn;
-        tilt += d.y * mouseTilt;
-    }
-    zoom -= input->Scroll() * wheelZoom;
-    const float dt = Time::UnscaledDeltaTime();
-    turn += input->Axis(StickAxis::LookX) * stickTurnSpeed * dt;
-    tilt += input->Axis(StickAxis::LookY) * stickTiltSpeed * dt;
-    if (turn != 0 || zoom != 0 || tilt != 0) Apply(*camera, turn, zoom, tilt);
+// The camera and the player face one way, so forward is away from the camera: a turn
+// of the camera (by hand or by the game) turns him with it; when only he turned, it
+// comes round behind him.
+void FreeLookControl::KeepBehind(FreeLookCamera& camera) {
+    SceneObject* target = camera.follow.Get();
+    if (!target) return;
+    if (turnedTo_ && camera.horizontalAxis != *turnedTo_)
+        target->SetRotation(Quat::Euler({0, camera.horizontalAxis, 0}));
+    else
+        camera.horizontalAxis = target->EulerAngles().y;
+    turnedTo_ = camera.horizontalAxis;
 }
 
 void FreeLookControl::Apply(FreeLookCamera& camera, float turn, float zoom, float tilt) const {

@@ -4,11 +4,14 @@
 #include "platform/object/Component.hpp"
 #include "platform/reflect/Registry.hpp"
 
+#include <optional>
+
 namespace sneak::game {
 
 // Turns, zooms and tilts the missions' free-look camera: two fingers on a touch
 // screen (turn, pinch, sweep, measured by TouchHandler late in the frame), the right
-// mouse button held with the mouse moved (wheel zooms), or the right stick.
+// mouse button held with the mouse moved (wheel zooms), or the right stick. The
+// camera stays behind the player: turning it turns him.
 class FreeLookControl : public Component {
 public:
     Ref<FreeLookCamera> freeLook;
@@ -30,6 +33,9 @@ public:
 
 private:
     void Apply(FreeLookCamera& camera, float turn, float zoom, float tilt) const;
+    void KeepBehind(FreeLookCamera& camera);
+
+    std::optional<float> turnedTo_; // the camera's turn as last matched to the player
 };
 
 } // namespace sneak::game

@@ -3,6 +3,7 @@
 
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/object/Services.hpp"
+#include "platform/reflect/AssetReference.hpp"
 #include "platform/reflect/DataRecord.hpp"
 
 #include <algorithm>
@@ -358,18 +359,9 @@ std::vector<std::string> ClipBank::Names() const {
 
 bool FieldTraits<const AudioClip*>::Load(const AudioClip*& out, const nlohmann::json& j,
                                          LoadContext& ctx) {
-    out = nullptr;
-    std::optional<std::string_view> ref;
-    if (!ReadAssetReference(j, ctx, "clip", ref)) return false;
-    if (!ref) return true;
-    const std::string_view name = *ref;
     const AudioSystem* audio = ctx.GetServices() ? ctx.GetServices()->audio : nullptr;
-    if (!audio) return ctx.Fail("no sound list is loaded to find clips in");
-    out = audio->Clips().Find(name);
-    if (!out)
-        return ctx.Fail("unknown clip \"" + std::string(name) + "\" (not in " + ClipBank::kFile +
-                        ")");
-    return true;
+    return LoadAssetReference(out, j, ctx, "clip", audio ? &audio->Clips() : nullptr, "sound list",
+                              ClipBank::kFile);
 }
 
 void FieldTraits<const AudioClip*>::Format(const AudioClip* v, std::string& out) {

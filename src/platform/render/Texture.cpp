@@ -1,6 +1,7 @@
 #include "platform/render/Texture.hpp"
 
 #include "platform/object/Services.hpp"
+#include "platform/reflect/AssetReference.hpp"
 #include "platform/reflect/DataRecord.hpp"
 #include "platform/reflect/JsonFile.hpp"
 
@@ -49,18 +50,9 @@ const Texture* TextureBank::Find(std::string_view name) const {
 
 bool FieldTraits<const Texture*>::Load(const Texture*& out, const nlohmann::json& j,
                                        LoadContext& ctx) {
-    out = nullptr;
-    std::optional<std::string_view> ref;
-    if (!ReadAssetReference(j, ctx, "texture", ref)) return false;
-    if (!ref) return true;
-    const std::string_view name = *ref;
-    const TextureBank* bank = ctx.GetServices() ? ctx.GetServices()->textures : nullptr;
-    if (!bank) return ctx.Fail("no texture list is loaded to find textures in");
-    out = bank->Find(name);
-    if (!out)
-        return ctx.Fail("unknown texture \"" + std::string(name) + "\" (not in " +
-                        TextureBank::kFile + ")");
-    return true;
+    return LoadAssetReference(out, j, ctx, "texture",
+                              ctx.GetServices() ? ctx.GetServices()->textures : nullptr,
+                              "texture list", TextureBank::kFile);
 }
 
 void FieldTraits<const Texture*>::Format(const Texture* v, std::string& out) {

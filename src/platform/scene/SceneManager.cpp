@@ -169,8 +169,14 @@ DataErrors SceneManager::CheckBuild(SceneBuild& build) const {
     return errors; // the staged scene never goes live; dropped with the build
 }
 
+void SceneManager::DropQueued() {
+    for (Request& r : requests_)
+        if (r.op) r.op->done = r.op->failed = true;
+    requests_.clear();
+}
+
 void SceneManager::Update() {
-    if (requests_.empty()) return;
+    if (requests_.empty() || holdLoads) return;
     Request& r = requests_.front();
     if (!r.op) {
         r.build->Finish();

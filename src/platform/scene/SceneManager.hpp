@@ -56,6 +56,10 @@ public:
     static std::vector<std::string> CheckValidatorNames();
 
     bool Busy() const { return !requests_.empty(); }
+    // While set, queued loads wait and the running scene stays (the scenario fuzzer keeps
+    // one scene live across inputs); DropQueued forgets them, their operations failed.
+    bool holdLoads = false;
+    void DropQueued();
     // The faults of the last queued load that failed; empty once a scene goes live.
     const DataErrors& LastFailure() const { return lastFailure_; }
     // Called with the built scene right before it replaces the running one.
