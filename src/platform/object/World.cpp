@@ -101,36 +101,118 @@ Component& IdleStandIn() {
 }
 } // namespace
 
+// The first place whose order is not below c's: c itself, its stand-in, or where it goes.
+size_t World::FrameList::Find(const Component* c) const {
+    return size_t(std::lower_bound(orders_.begin(), orders_.end(), c->order_) - orders_.begin());
+}
+
+void World::FrameList::Insert(Component* c) {
+    const size_t at = Find(c);
+    items_.insert(items_.begin() + std::ptrdiff_t(at), c);
+    orders_.insert(orders_.begin() + std::ptrdiff_t(at), c->order_);
+}
+
 void World::FrameList::Add(Component* c) {
-    auto at = std::lower_bound(items_.begin(), items_.end(), c->order_,
-                               [](const Item& i, uint32_t order) { return i.order < order; });
-    const auto index = size_t(at - items_.begin());
-    items_.insert(at, {c, c->order_});
-    if (cursor_ != SIZE_MAX && index <= cursor_) ++cursor_;
+    if (!walking_) {
+        Insert(c);
+        return;
+    }
+    added_.push_back(c);
+    filing_ = true; // the walk files it after this call
 }
 
 void World::FrameList::Remove(Component* c) {
-    auto at = std::lower_bound(items_.begin(), items_.end(), c->order_,
-                               [](const Item& i, uint32_t order) { return i.order < order; });
-    while (at != items_.end() && at->component != c)
+    if (walking_) {
+        auto waiting = std::find(added_.begin(), added_.end(), c);
+        if (waiting != added_.end()) {
+            added_.erase(waiting);
+            return;
+        }
+    }
+    // A stand-in may share c's order (c taken off and put back on in one walk).
+    size_t at = Find(c);
+    while (at < items_.size() && orders_[at] == c->order_ && items_[at] != c)
         ++at;
-    if (at == items_.end()) return;
-    if (cursor_ == SIZE_MAX) {
-        items_.erase(at);
+    if (at == items_.size() || items_[at] != c) return;
+    if (!walking_) {
+        items_.erase(items_.begin() + std::ptrdiff_t(at));
+        orders_.erase(orders_.begin() + std::ptrdiff_t(at));
         return;
     }
-    at->component = &IdleStandIn();
+    items_[at] = &IdleStandIn();
     holes_ = true;
+}
+
+// Files the components put on during the walk; returns the walk's place in the new list.
+// One filed before that place was not on the list when the walk passed it.
+Component* const* World::FrameList::FileAdded(Component* const* next) {
+    auto index = size_t(next - items_.data());
+    for (Component* c : added_) {
+        if (Find(c) < index) ++index;
+        Insert(c);
+    }
+    added_.clear();
+    filing_ = false;
+    return items_.data() + index;
+}
+
+void World::FrameList::EndWalk() {
+    walking_ = false;
+    if (!added_.empty()) FileAdded(items_.data());
+    if (!holes_) return;
+    holes_ = false;
+    const Component* idle = &IdleStandIn();
+    size_t kept = 0;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] != idle) {
+            items_[kept] = items_[i];
+            orders_[kept++] = orders_[i];
+        }
+    items_.resize(kept);
+    orders_.resize(kept);
 }
 
 template <void (Component::*Call)()>
 void World::FrameList::Walk() {
-    for (cursor_ = 0; cursor_ < items_.size(); ++cursor_)
-        (items_[cursor_].component->*Call)();
-    cursor_ = SIZE_MAX;
-    if (holes_) {
-        std::erase_if(items_, [](const Item& i) { return i.component == &IdleStandIn(); });
-        holes_ = false;
+    if (walking_) {
+        Log::Error("a frame phase was called again from inside itself; the inner call is skipped");
+        return;
+    }
+    // Ends the walk also when a callback throws.
+    struct Ending {
+        FrameList& list;
+        ~Ending() { list.EndWalk(); }
+    } ending{*this};
+    walking_ = true;
+    // A plain loop of virtual calls, eight a turn (one jump back for eight), but for one
+    // flag read after each call: whether it put a component on, which is then filed
+    // before the walk goes on.
+    const auto call = [this](Component* c) {
+        (c->*Call)();
+        return filing_;
+    };
+    constexpr int kTurn = 8;
+    Component* const* next = items_.data();
+    Component* const* end = next + items_.size();
+    const auto file = [&](Component* const* at) {
+        next = FileAdded(at);
+        end = items_.data() + items_.size();
+    };
+    for (;;) {
+        while (end - next >= kTurn) {
+            int k = 0;
+#pragma GCC unroll 8
+            for (; k < kTurn; ++k)
+                if (call(next[k])) [[unlikely]]
+                    break;
+            if (k < kTurn) [[unlikely]] {
+                file(next + k + 1);
+                continue;
+            }
+            next += kTurn;
+        }
+        if (next == end) return;
+        if (call(*next++)) file(next);
     }
 }
 

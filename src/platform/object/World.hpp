@@ -96,6 +96,10 @@ private:
     // off while the list is walked leaves an idle stand-in until the walk ends; one put
     // on behind the walk's position is still called in this walk, as it would have been
     // had it been on the list all along.
+    //
+    // The walk keeps its place in a register and reads one flag a call: the list is not
+    // reshaped under it. One put on during a walk waits aside and raises the flag, so the
+    // walk stops after the call that added it, files it in order and goes on.
     class FrameList {
     public:
         void Add(Component* c);
@@ -104,12 +108,17 @@ private:
         void Walk();
 
     private:
-        struct Item {
-            Component* component;
-            uint32_t order;
-        };
-        std::vector<Item> items_;
-        size_t cursor_ = SIZE_MAX; // the item being called, while walking
+        size_t Find(const Component* c) const;
+        void Insert(Component* c);
+        Component* const* FileAdded(Component* const* next);
+        void EndWalk();
+
+        // Parallel arrays: the walk touches only the components.
+        std::vector<Component*> items_;
+        std::vector<uint32_t> orders_;
+        std::vector<Component*> added_; // put on during the walk, not yet filed
+        bool filing_ = false;           // added_ waits to be filed
+        bool walking_ = false;
         bool holes_ = false;
     };
 

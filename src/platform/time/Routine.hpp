@@ -97,9 +97,11 @@ private:
 };
 
 // Awaiters are kept small: each is stored in the routine's frame across its wait.
+// The scheduler resumes a routine with its kind set to Frame, so a frame wait writes
+// nothing: a routine that waits frame after frame leaves its wait as it was.
 struct FrameAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait.kind = WaitKind::Frame; }
+    void await_suspend(Routine::Handle) noexcept {}
     void await_resume() const noexcept {}
 };
 

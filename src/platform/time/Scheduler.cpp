@@ -14,10 +14,10 @@ constexpr double kTimeSlack = 1e-5;
 // A list's end is found from its last link, the address of the last wait's first member.
 static_assert(offsetof(Wait, next) == 0);
 
-// After a resume: waits for the next frame again and was not stopped meanwhile. Two byte
-// reads: one wider read over the kind the routine just wrote would wait for that store.
+// After a resume: waits for the next frame again and was not stopped meanwhile (a stop
+// sets the kind to None, which a frame wait leaves as it is).
 bool FrameAgain(const Wait* w) {
-    return w->kind == WaitKind::Frame && !w->cancelled;
+    return w->kind == WaitKind::Frame;
 }
 } // namespace
 
@@ -61,9 +61,7 @@ void Scheduler::List::Append(List& other) {
     other = {};
 }
 
-Scheduler::List Scheduler::Merge(List a, List b) const {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
+Scheduler::List Scheduler::MergeBoth(List a, List b) const {
     List out;
     while (!a.Empty() && !b.Empty())
         out.Push(SeqOf(a.head) < SeqOf(b.head) ? a.Pop() : b.Pop());
@@ -114,6 +112,7 @@ RoutineId Scheduler::Start(Routine routine, TaskOwner owner) {
     slots_[slot].seq = nextSeq_++;
     w->slot = slot;
     w->place = kRunning;
+    w->kind = WaitKind::Frame; // what a frame wait leaves
     ++running_;
     const RoutineId id = IdOf(slot, slots_[slot].generation);
     h.resume();
@@ -153,7 +152,9 @@ void Scheduler::StopTask(Wait* w) {
     default:
         break;
     }
+    // A frame waiter reads its kind before and after it runs: None drops it either way.
     w->cancelled = true;
+    w->kind = WaitKind::None;
     --running_;
 }
 
@@ -205,6 +206,7 @@ void Scheduler::DropStopped(Wait* w) {
 bool Scheduler::Resume(Wait* w) {
     Routine::Handle h = HandleOf(w);
     w->place = kRunning;
+    w->kind = WaitKind::Frame;
     h.resume();
     if (FrameAgain(w)) {
         w->place = kListed;
@@ -307,7 +309,7 @@ void Scheduler::Tick() {
     List waiting = ready;
     if (frame != lastTickFrame_) waiting = Merge(std::exchange(frameWaiters_, {}), ready);
     lastTickFrame_ = frame;
-    CollectDue(frame);
+    if (!timed_.empty() || !other_.empty()) CollectDue(frame);
 
     // Frame waiters merged with the due ones by start order while any are due; then the
     // common case, the rest of the frame waiters: the next frame's list, in start order.
@@ -345,18 +347,19 @@ void Scheduler::Tick() {
             DropDeadOwners();
             seen = seenDeaths_;
         }
-        if (w->cancelled) [[unlikely]] {
+        if (!FrameAgain(w)) [[unlikely]] { // stopped while listed
             DropStopped(w);
             *link = next;
         } else {
             // It stays listed while it runs: a stop meanwhile only marks it, as for
-            // one on a list. A routine that ends leaves its kind None.
+            // one on a list. Its kind is still Frame, which another wait overwrites and
+            // a stop or an end sets to None.
             HandleOf(w).resume();
-            if (FrameAgain(w)) [[likely]] {
-                link = &w->next;
-            } else {
+            if (!FrameAgain(w)) [[unlikely]] {
                 Settle(w);
                 *link = next;
+            } else {
+                link = &w->next;
             }
         }
         w = next;

@@ -102,7 +102,13 @@ private:
     void StopTask(Wait* w);
     void DropDeadOwners();
     void CollectDue(uint64_t frame);
-    List Merge(List a, List b) const;
+    // By start order; inline for the common case of an empty side.
+    List Merge(List a, List b) const {
+        if (b.Empty()) return a;
+        if (a.Empty()) return b;
+        return MergeBoth(a, b);
+    }
+    List MergeBoth(List a, List b) const;
     bool LaterDue(const Wait* a, const Wait* b) const;
     uint64_t SeqOf(const Wait* w) const { return slots_[w->slot].seq; }
     uint32_t& ArmedFrameOf(const Wait* w) { return slots_[w->slot].armedFrame; }

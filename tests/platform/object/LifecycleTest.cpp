@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sneak::test {
@@ -65,12 +68,28 @@ public:
     static void Reflect(TypeBuilder<Looper>& t) { t.Op("Tip", &Looper::Tip); }
 };
 
+// Logs its frames and runs an action in its first logged frame: what one component does to
+// another while the world walks its frame list.
+class Walker : public Component {
+public:
+    std::string id;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> act;
+    void OnFrame() override {
+        if (!log) return; // a filler
+        log->push_back(id);
+        if (act) std::exchange(act, nullptr)();
+    }
+    static void Reflect(TypeBuilder<Walker>&) {}
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Registry::Get().Register<Probe>("TestProbe");
         Registry::Get().Register<Ticker>("TestTicker");
         Registry::Get().Register<Looper>("TestLooper");
+        Registry::Get().Register<Walker>("TestWalker");
         g_calls.clear();
     }
     TestEngine engine;
@@ -119,6 +138,134 @@ TEST_F(LifecycleTest, DisabledComponentGetsFirstFrameOnlyOnceEnabled) {
     engine.Frames(1);
     EXPECT_EQ(g_calls.back(), "a.frame");
     EXPECT_EQ(g_calls[g_calls.size() - 2], "a.first");
+}
+
+// Components switched off, on, off and on again, created and destroyed by another while the
+// frame list is walked: the frame calls each live one at most once, in creation order, and
+// one switched on behind the walk's place is called in the same frame.
+TEST_F(LifecycleTest, FrameListChangedDuringItsWalk) {
+    struct Case {
+        const char* name;
+        const char* off; // switched off before the frame: "" or an id
+        char actor;      // the component that acts in the frame
+        std::function<void(std::map<char, Walker*>&, World&)> act;
+        std::vector<std::string> frame, next;
+    };
+    using W = std::map<char, Walker*>;
+    const std::vector<Case> cases = {
+        {"a later one switched off",
+         "",
+         'a',
+         [](W& w, World&) { w['c']->SetEnabled(false); },
+         {"a", "b"},
+         {"a", "b"}},
+        {"an earlier one switched off",
+         "",
+         'c',
+         [](W& w, World&) { w['a']->SetEnabled(false); },
+         {"a", "b", "c"},
+         {"b", "c"}},
+        {"itself switched off",
+         "",
+         'a',
+         [](W& w, World&) { w['a']->SetEnabled(false); },
+         {"a", "b", "c"},
+         {"b", "c"}},
+        {"an earlier one switched on",
+         "a",
+         'b',
+         [](W& w, World&) { w['a']->SetEnabled(true); },
+         {"b", "c"},
+         {"a", "b", "c"}},
+        {"a later one switched on",
+         "c",
+         'a',
+         [](W& w, World&) { w['c']->SetEnabled(true); },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"a later one off and on again",
+         "",
+         'a',
+         [](W& w, World&) {
+             w['c']->SetEnabled(false);
+             w['c']->SetEnabled(true);
+         },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"itself off and on again",
+         "",
+         'b',
+         [](W& w, World&) {
+             w['b']->SetEnabled(false);
+             w['b']->SetEnabled(true);
+         },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"one on and the next off",
+         "c",
+         'a',
+         [](W& w, World&) {
+             w['c']->SetEnabled(true);
+             w['b']->SetEnabled(false);
+         },
+         {"a", "c"},
+         {"a", "c"}},
+        {"a later object switched off and on",
+         "",
+         'a',
+         [](W& w, World&) {
+             w['b']->Object().SetActive(false);
+             w['c']->Object().SetActive(false);
+             w['c']->Object().SetActive(true);
+         },
+         {"a", "c"},
+         {"a", "c"}},
+        {"a new one created",
+         "",
+         'b',
+         [](W& w, World& world) {
+             auto* d = world.CreateObject("D")->AddComponent<Walker>();
+             d->id = "d";
+             d->log = w['a']->log;
+         },
+         {"a", "b", "c"},
+         {"a", "b", "c", "d"}},
+        {"a later one destroyed",
+         "",
+         'a',
+         [](W& w, World& world) { world.Destroy(w['c']); },
+         {"a", "b", "c"},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine fresh;
+        World& world = fresh->GetWorld();
+        std::vector<std::string> log;
+        W walkers;
+        // Silent fillers around the three, so the walk's changes fall inside long runs.
+        const auto fill = [&] {
+            for (int i = 0; i < 3; ++i)
+                world.CreateObject("filler")->AddComponent<Walker>();
+        };
+        for (char id : {'a', 'b', 'c'}) {
+            fill();
+            auto* w = world.CreateObject(std::string(1, id))->AddComponent<Walker>();
+            w->id = std::string(1, id);
+            w->log = &log;
+            walkers[id] = w;
+        }
+        fill();
+        fresh.Frames(1); // all started
+        if (*c.off) walkers[c.off[0]]->SetEnabled(false);
+        log.clear();
+        walkers[c.actor]->act = [&] { c.act(walkers, world); };
+        fresh.Frames(1);
+        EXPECT_EQ(log, c.frame);
+        log.clear();
+        fresh.Frames(1);
+        EXPECT_EQ(log, c.next);
+    }
 }
 
 TEST_F(LifecycleTest, RoutinesFreezeAtTimeScaleZeroAndResume) {

@@ -166,5 +166,37 @@ TEST_F(SchedulerTest, StopOwnedByFromInsideARoutine) {
     EXPECT_EQ(scheduler.RunningCount(), 0u);
 }
 
+// A routine that stops itself and then waits, for a frame or for time, is gone by the end of
+// that Tick: its frame (and what it holds) is freed, and it never resumes.
+TEST_F(SchedulerTest, SelfStoppedRoutineIsFreedWhenItSuspends) {
+    struct Held {
+        bool* freed;
+        ~Held() { *freed = true; }
+    };
+    for (const float wait : {0.0f, 1.0f}) {
+        SCOPED_TRACE(wait);
+        bool freed = false;
+        RoutineId id = 0;
+        id = scheduler.Start([](Scheduler& s, const RoutineId& self, bool& flag, float w,
+                                std::vector<std::string>& out) -> Routine {
+            Held held{&flag};
+            co_await NextFrame();
+            s.Stop(self);
+            if (w > 0)
+                co_await Seconds(w);
+            else
+                co_await NextFrame();
+            out.push_back("never");
+        }(scheduler, id, freed, wait, log));
+        Frame();
+        EXPECT_TRUE(freed);
+        EXPECT_FALSE(scheduler.IsRunning(id));
+        EXPECT_EQ(scheduler.RunningCount(), 0u);
+        for (int f = 0; f < 90; ++f)
+            Frame();
+        EXPECT_TRUE(log.empty());
+    }
+}
+
 } // namespace
 } // namespace sneak::test
