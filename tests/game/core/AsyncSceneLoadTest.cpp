@@ -67,7 +67,7 @@ TEST(AsyncSceneLoadTest, ProgressLabelShowsIntermediateValuesAndOldSceneGoes) {
     ASSERT_GE(labels.size(), 3u);
     bool intermediate = false;
     for (const std::string& l : labels)
-        intermediate |= l != "0 %" && l != "100 %" && l.back() == '%';
+        intermediate |= l != "0 %" && l != "100 %" && !l.empty() && l.back() == '%';
     EXPECT_TRUE(intermediate) << "the label shows values between 0 and 100";
     EXPECT_EQ(engine->Scenes().ActiveName(), "MainMenu");
     EXPECT_EQ(engine.Find("L"), nullptr) << "the old scene is gone after the load";
