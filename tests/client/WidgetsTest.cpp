@@ -59,15 +59,26 @@ TEST(Widgets, OnScreenControlsGrowToTouchSizeAroundTheirCentre) {
     EXPECT_EQ(big.max, Vec2(200, 150));
 }
 
+// An ImGui context with its font atlas built and no settings file, for drawing widgets
+// without a window; gone with the scope.
+struct HeadlessImGui {
+    ImGuiContext* context = ImGui::CreateContext();
+    HeadlessImGui() {
+        ImGui::GetIO().IniFilename = nullptr; // writes nothing into the working folder
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ~HeadlessImGui() { ImGui::DestroyContext(context); }
+    HeadlessImGui(const HeadlessImGui&) = delete;
+    HeadlessImGui& operator=(const HeadlessImGui&) = delete;
+};
+
 // The zombie nights' thumb stick is a touch control: on the desktop it is neither drawn
 // nor in the pointer's way until a finger is used, and goes again with the mouse.
 TEST(Widgets, TheThumbStickShowsOnlyWhileTheTouchControlsDo) {
-    ImGuiContext* context = ImGui::CreateContext();
+    HeadlessImGui imgui;
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int tw = 0, th = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
     io.DisplaySize = {1280, 720};
     test::TestEngine e;
     std::string error;
@@ -103,7 +114,6 @@ TEST(Widgets, TheThumbStickShowsOnlyWhileTheTouchControlsDo) {
     EXPECT_EQ(target(), stick);
     front.PointerUsed();
     EXPECT_EQ(inStick(), 0);
-    ImGui::DestroyContext(context);
 }
 
 // The end screens as the window draws them at 1280 x 720 and at 800 x 600: captions
@@ -241,12 +251,8 @@ void ExpectCaptionsOffPanels(Vec2 window, const WidgetStyle& style, const std::s
 // The pause dialog as a player opens it at the default scale, no action button up: the
 // captions go below its panel, not onto its lower edge under the bottom row of choices.
 TEST(Widgets, CaptionsKeepOffTheEdgeOfThePauseDialog) {
-    ImGuiContext* context = ImGui::CreateContext();
+    HeadlessImGui imgui;
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int tw = 0, th = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
     test::TestEngine e;
     std::string error;
     ASSERT_TRUE(LoadUntilLive(*e, "GamePlay", false, error)) << error;
@@ -262,19 +268,14 @@ TEST(Widgets, CaptionsKeepOffTheEdgeOfThePauseDialog) {
         ExpectCaptionsOffPanels(window, style, "GamePlay's pause dialog");
         ImGui::EndFrame();
     }
-    ImGui::DestroyContext(context);
 }
 
 // Every screen a player meets, at both ends of the UI scale the settings take, at
 // 1280 x 720 and at 800 x 600: each button and each line of widget text lies inside
 // the window.
 TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
-    ImGuiContext* context = ImGui::CreateContext();
+    HeadlessImGui imgui;
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // writes nothing into the working folder
-    unsigned char* pixels = nullptr;
-    int tw = 0, th = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
     struct Screens {
         const char* scene;
         std::vector<const char*> panels; // shown one at a time; "" is the scene as it opens
@@ -355,7 +356,6 @@ TEST(Widgets, EveryScreenFitsTheWindowAtBothEndsOfTheUiScale) {
             if (shown) shown->SetActive(was);
         }
     }
-    ImGui::DestroyContext(context);
 }
 
 } // namespace
